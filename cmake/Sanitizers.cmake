@@ -1,0 +1,10 @@
+# CAMTALLY_SANITIZE=address (AddressSanitizer with UBSan) or thread (ThreadSanitizer).
+if(CAMTALLY_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(CAMTALLY_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT CAMTALLY_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "CAMTALLY_SANITIZE must be address, thread or empty")
+endif()

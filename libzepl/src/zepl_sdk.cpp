@@ -1,0 +1,60 @@
+/*
+ * zepl_sdk.cpp - library start and release.
+ */
+#include "zepl_sdk_state.h"
+
+#include <cstdio>
+
+#include "zepl_pending.h"
+
+#define LOG_TAG "ZEPL"
+#include "log.h"
+
+zepl_sdk_state_s g_sdk;
+
+extern "C" ZEPL_API int ZEPL_Init(const char *name, int max_conn, int auto_reconnect, int reconnect_interval_s,
+                                  zepl_connect_cb connect_cb, zepl_video_cb video_cb, zepl_audio_cb audio_cb,
+                                  zepl_encode_cb encode_cb, zepl_notify_cb notify_cb,
+                                  zepl_disk_format_cb disk_format_cb, zepl_event_cb event_cb)
+{
+    std::lock_guard<std::mutex> guard(g_sdk.lock);
+    if (g_sdk.running.load()) {
+        ZLOG_E("net sdk is running already");
+        return ZEPL_ERR_ALREADY_INITED;
+    }
+    g_sdk.name[0] = '\0';
+    if (name)
+        snprintf(g_sdk.name, sizeof g_sdk.name, "%s", name);
+    if (!connect_cb) {
+        ZLOG_E("connect callback function can not be null");
+        return ZEPL_ERR_PARAM;
+    }
+    if (!video_cb || !audio_cb || !encode_cb || !notify_cb || !disk_format_cb || !event_cb) {
+        ZLOG_W("some callback function is null (%p, %p, %p, %p, %p, %p)", (void *)video_cb, (void *)audio_cb,
+               (void *)encode_cb, (void *)notify_cb, (void *)disk_format_cb, (void *)event_cb);
+    }
+    zepl_pending_init();
+    ZLOG_I("net client sdk build version %s, %s (A%d)", __DATE__, __TIME__, (int)(sizeof(void *) * 8));
+    g_sdk.max_conn = max_conn;
+    g_sdk.auto_reconnect = auto_reconnect;
+    g_sdk.reconnect_interval_s = reconnect_interval_s;
+    g_sdk.connect_cb = connect_cb;
+    g_sdk.video_cb = video_cb;
+    g_sdk.audio_cb = audio_cb;
+    g_sdk.encode_cb = encode_cb;
+    g_sdk.notify_cb = notify_cb;
+    g_sdk.disk_format_cb = disk_format_cb;
+    g_sdk.event_cb = event_cb;
+    g_sdk.running.store(true);
+    return ZEPL_OK;
+}
+
+extern "C" ZEPL_API void ZEPL_Release(void)
+{
+    std::lock_guard<std::mutex> guard(g_sdk.lock);
+    if (!g_sdk.running.load())
+        return;
+    zepl_lan_stop_nolock();
+    zepl_pending_release();
+    g_sdk.running.store(false);
+}

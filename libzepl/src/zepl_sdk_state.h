@@ -1,0 +1,40 @@
+/*
+ * zepl_sdk_state.h - the library's process-wide state shared by the export units.
+ * g_sdk.lock serialises start, release and the LAN service's start and stop; it is never
+ * held while a callback runs or while a request waits for its answer.
+ */
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "zepl_sdk.h"
+
+struct zepl_sdk_state_s {
+    std::mutex lock;
+    std::atomic<bool> running{false};
+    char name[64] = {};
+    int max_conn = 0;
+    int auto_reconnect = 0;
+    int reconnect_interval_s = 0;
+    zepl_connect_cb connect_cb = nullptr;
+    zepl_video_cb video_cb = nullptr;
+    zepl_audio_cb audio_cb = nullptr;
+    zepl_encode_cb encode_cb = nullptr;
+    zepl_notify_cb notify_cb = nullptr;
+    zepl_disk_format_cb disk_format_cb = nullptr;
+    zepl_event_cb event_cb = nullptr;
+    // LAN service
+    std::atomic<bool> lan_running{false};
+    std::atomic<int> lan_ability{0};
+    std::atomic<zepl_lan_cb> lan_cb{nullptr};
+};
+
+extern zepl_sdk_state_s g_sdk;
+
+// Stops the LAN service when it runs (release uses it too).
+void zepl_lan_stop_nolock(void);
+
+// The LAN service's datagram handler: checks the message, hands class 0x21 to the LAN
+// callback and stores answers in their pending requests.
+void _func_broadcast_data_callback(int path, const char *ip, int port, uint8_t *data, int length);
