@@ -124,10 +124,9 @@ TEST_F(LanReceive, DatagramLimitsAndInvalidMessages)
 
     send_raw(message(0x2100, 0, 10, 0x1234));
     EXPECT_TRUE(log_->wait_for("invalid msg flag 1234", 2000));
-    auto longer = message(0x2100, 0, 1024);
-    longer.push_back('x'); // 1065 bytes: only 1064 are taken in, so the length no longer matches
-    send_raw(longer);
-    EXPECT_TRUE(log_->wait_for("invalid msg length 40, 1024, 1064", 2000));
+    // 1065 bytes: only 1064 are taken in, so the length no longer matches.
+    send_raw(message(0x2100, 0, 1025));
+    EXPECT_TRUE(log_->wait_for("invalid msg length 40, 1025, 1064", 2000));
     send_raw(message(0x3480, 0x77, 0));
     EXPECT_TRUE(log_->wait_for("found no userdata 0x77", 2000));
     send_raw(message(0x3480, 0, 0)); // token 0: dropped without a word

@@ -56,6 +56,11 @@ static void on_answer(int path, const char *ip, int port, const uint8_t *payload
     cJSON_Delete(root);
 }
 
+static int by_serial(const void *a, const void *b)
+{
+    return strcmp(((const struct answer *)a)->serial, ((const struct answer *)b)->serial);
+}
+
 static void on_connect(ZEPL_HANDLE h, int status, uint64_t user)
 {
     (void)h, (void)status, (void)user;
@@ -106,6 +111,7 @@ int main(int argc, char **argv)
     sleep_ms(wait_ms);
     ZEPL_Release();
 
+    qsort(g_answers, (size_t)g_count, sizeof g_answers[0], by_serial);
     printf("%-12s %-15s %-17s %-10s %-10s %s\n", "SERIAL", "ADDRESS", "MAC", "MODEL", "VERSION", "PATHS");
     for (int k = 0; k < g_count; ++k)
         printf("%s  (%s%s)\n", g_answers[k].line, g_answers[k].paths & 1 ? "broadcast " : "",

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a Release build; each prints its own figures and baseline.
+set -euo pipefail
+build=$1
+export CAMSIM="$build/tools/camsim/camsim"
+for b in "$build"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b"
+done
