@@ -66,6 +66,37 @@ typedef struct wqp_audio_frame_s {
 
 typedef void *ZEPL_HANDLE;
 
+/* Connection statuses reported through the connect callback. */
+typedef enum zepl_conn_status_e {
+    ZEPL_CONN_CONNECTED = 1,   /* login accepted, connection usable */
+    ZEPL_CONN_NO_CHANNEL = 2,  /* the camera serves no such channel */
+    ZEPL_CONN_MAX_CONN = 3,    /* the camera has too many connections */
+    ZEPL_CONN_AUTH_FAILED = 4, /* wrong credentials, unsupported auth type, or a camera that failed its proof */
+    ZEPL_CONN_FAILED = 5,      /* TCP connect failed or timed out, login answer missing, malformed or unknown */
+    ZEPL_CONN_CLOSED = 6,      /* closed on the caller's request */
+    ZEPL_CONN_PEER_CLOSED = 7, /* the camera disconnected */
+    ZEPL_CONN_LOST = 8,        /* receive error, keepalive or media data timeout */
+    ZEPL_CONN_NO_RESOURCE = 9, /* no socket or thread here, or the camera is out of memory */
+    ZEPL_CONN_UPGRADING = 10   /* the camera is being upgraded */
+} zepl_conn_status_e;
+
+/* PTZ commands of ZEPL_PtzControl. */
+typedef enum wqp_cmd_ptz_e {
+    WQP_PTZ_STOP = 0,
+    WQP_PTZ_UP = 1,
+    WQP_PTZ_DOWN = 2,
+    WQP_PTZ_LEFT = 3,
+    WQP_PTZ_RIGHT = 4,
+    WQP_PTZ_FOCUS_FAR = 9,
+    WQP_PTZ_FOCUS_NEAR = 10,
+    WQP_PTZ_ZOOM_IN = 11,
+    WQP_PTZ_ZOOM_OUT = 12,
+    WQP_PTZ_AUTO_SCAN = 15,
+    WQP_PTZ_PRESET_SET = 16,
+    WQP_PTZ_PRESET_CALL = 17,
+    WQP_PTZ_PRESET_DELETE = 18
+} wqp_cmd_ptz_e;
+
 /* Device callbacks. They run on the library's connection threads; user is the context value
  * given to the connection. */
 typedef void (*zepl_connect_cb)(ZEPL_HANDLE handle, int status, uint64_t user);
@@ -91,9 +122,95 @@ ZEPL_API int ZEPL_Init(const char *name, int max_conn, int auto_reconnect, int r
                        zepl_encode_cb encode_cb, zepl_notify_cb notify_cb,
                        zepl_disk_format_cb disk_format_cb, zepl_event_cb event_cb);
 
-/* Stops the LAN service and every connection, frees every pending request. Nothing when
- * the library is not running. */
+/* Closes every connection and waits for its threads, stops the LAN service, frees every
+ * pending request. Nothing when the library is not running. */
 ZEPL_API void ZEPL_Release(void);
+
+/* Turns automatic reconnection after a failure or drop on or off; interval_s <= 0 means 30.
+ * 100 stored; 101 library or TCP client not started. */
+ZEPL_API int ZEPL_SetAutoReconnect(int flag, int interval_s);
+
+/* ---- connections ----
+ * A connection logs in to the camera's TCP port 8600 on its own receive thread; the outcome
+ * and every later change come through connect_cb (a zepl_conn_status_e value). Data exports
+ * below return 101 not started, 103 bad argument or not connected ("rua %p is offline"),
+ * 109 send buffer full, 121 handle unknown, 108 no answer in time, 110 no memory, else the
+ * camera's result code (100 = done). */
+
+/* Opens a connection (port is accepted and not used). send/recv buffer sizes < 1 mean 1 MiB;
+ * connect_timeout_ms < 1 means 5000. user must be 1 to 32 characters.
+ * 100 with *handle set; 101; 103 bad address or user; 110 no memory or thread. */
+ZEPL_API int ZEPL_Connect(int send_buf_size, int recv_buf_size, const char *ip, int port, int channel,
+                          const char *user, const char *password, const uint8_t *user_data, int user_data_len,
+                          uint64_t user_ctx, int connect_timeout_ms, ZEPL_HANDLE *handle);
+/* Closes the connection; its receive thread reports ZEPL_CONN_CLOSED and ends. */
+ZEPL_API void ZEPL_Disconnect(ZEPL_HANDLE handle);
+/* New credentials for the next login, which follows at once after a failure.
+ * 100; 103 user or password absent or empty; 121 not a running connection. */
+ZEPL_API int ZEPL_ResetConnectParam(ZEPL_HANDLE handle, const char *user, const char *password);
+/* How long a media connection may stay without media before it counts as lost. */
+ZEPL_API void ZEPL_SetMediaDataTimeout(ZEPL_HANDLE handle, int ms);
+/* Asks the camera for video and/or audio on a media connection. 100 or the queueing error. */
+ZEPL_API int ZEPL_EnableMediaTransmit(ZEPL_HANDLE handle, int video, int audio);
+/* Drops everything queued and not yet sent. */
+ZEPL_API void ZEPL_ResetSendBuffer(ZEPL_HANDLE handle);
+/* Queues raw bytes as a message without an answer (code 0x1900). */
+ZEPL_API int ZEPL_SendMsg(ZEPL_HANDLE handle, const uint8_t *data, int length);
+/* Queues talk-back audio (code 0x1700). 103 when data is absent or empty. */
+ZEPL_API int ZEPL_SendTalkData(ZEPL_HANDLE handle, const uint8_t *data, int length);
+
+/* ---- commands (each waits for the camera's answer; JSON payloads) ---- */
+ZEPL_API int ZEPL_SetDeviceTime(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetSystem(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetVideoEncoder(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetAudioEncoder(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetVideoOSD(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetVideoColor(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetQWT(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetLamp(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetDefaultUser(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_SetGB28181(ZEPL_HANDLE handle, const char *payload, int length);
+ZEPL_API int ZEPL_RebootDevice(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FormatStorageDisk(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_StartTalk(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_StopTalk(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FactoryTestMic(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FactoryTestSpeaker(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FactoryTestAlarmIn(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FactoryTestAlarmOut(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FactoryTestWifiSpeed(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FactoryTestMultiSensor(ZEPL_HANDLE handle);
+/* flag 0 and not 0 select the two sub-codes (simple / full reset; off / on). */
+ZEPL_API int ZEPL_ResetDevice(ZEPL_HANDLE handle, int flag);
+ZEPL_API int ZEPL_FactoryTestIRCut(ZEPL_HANDLE handle, int flag);
+ZEPL_API int ZEPL_FactoryTestLamp(ZEPL_HANDLE handle, int flag);
+ZEPL_API int ZEPL_RequestVideoIFrame(ZEPL_HANDLE handle, int value);
+/* Answer texts: when the answer has a payload it is copied zero-terminated and cut to *size,
+ * and *size is set to the full payload length (which may exceed the buffer). */
+ZEPL_API int ZEPL_PtzControl(ZEPL_HANDLE handle, int cmd, int value, const uint8_t *payload, int length,
+                             char *answer, int *size);
+ZEPL_API int ZEPL_GetStorageDiskInfo(ZEPL_HANDLE handle, char *answer, int *size);
+ZEPL_API int ZEPL_FactoryTestWifiSignal(ZEPL_HANDLE handle, char *answer, int *size);
+ZEPL_API int ZEPL_FactoryTest4GSignal(ZEPL_HANDLE handle, char *answer, int *size);
+
+/* ---- firmware upgrade and file import (one export per step; the caller keeps the order:
+ * upgrade U1..U7, import I1..I5; on a failure after the first step the caller sends the
+ * finishing step). Chunks wait for their answer; a chunk that does not fit the send buffer
+ * returns 109 at once and may be offered again. ---- */
+ZEPL_API int ZEPL_StartUpgrade(ZEPL_HANDLE handle, const uint8_t *descriptor, int length);
+ZEPL_API int ZEPL_StartUploadUpgradeData(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_UploadUpgradeData(ZEPL_HANDLE handle, const uint8_t *chunk, int length);
+ZEPL_API int ZEPL_FinishUploadUpgradeData(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_StartUpgradeProgram(ZEPL_HANDLE handle);
+/* *progress is set to 0, then to the percent the camera reports (100 = finished). */
+ZEPL_API int ZEPL_GetUpgradeProgramProgress(ZEPL_HANDLE handle, int *progress);
+ZEPL_API int ZEPL_FinishUpgrade(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_StartImportFile(ZEPL_HANDLE handle, const uint8_t *descriptor, int length);
+ZEPL_API int ZEPL_StartUploadFileData(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_UploadFileData(ZEPL_HANDLE handle, const uint8_t *chunk, int length);
+ZEPL_API int ZEPL_FinishUploadFileData(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_FinishImportFile(ZEPL_HANDLE handle);
+ZEPL_API int ZEPL_ClearCustomData(ZEPL_HANDLE handle);
 
 /* ---- LAN service ---- */
 

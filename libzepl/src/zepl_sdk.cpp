@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tcp_client.h"
 #include "zepl_pending.h"
 
 #define LOG_TAG "ZEPL"
@@ -34,7 +35,10 @@ extern "C" ZEPL_API int ZEPL_Init(const char *name, int max_conn, int auto_recon
                (void *)encode_cb, (void *)notify_cb, (void *)disk_format_cb, (void *)event_cb);
     }
     zepl_pending_init();
-    ZLOG_I("net client sdk build version %s, %s (A%d)", __DATE__, __TIME__, (int)(sizeof(void *) * 8));
+    int r = tcp_client_start(name, max_conn, auto_reconnect, reconnect_interval_s, connect_cb,
+                             _func_recv_data_callback);
+    if (r != ZEPL_OK)
+        return r;
     g_sdk.max_conn = max_conn;
     g_sdk.auto_reconnect = auto_reconnect;
     g_sdk.reconnect_interval_s = reconnect_interval_s;
@@ -49,12 +53,25 @@ extern "C" ZEPL_API int ZEPL_Init(const char *name, int max_conn, int auto_recon
     return ZEPL_OK;
 }
 
+extern "C" ZEPL_API int ZEPL_SetAutoReconnect(int flag, int interval_s)
+{
+    if (!g_sdk.running.load()) {
+        ZLOG_E("net sdk is not running");
+        return ZEPL_ERR_NOT_INITED;
+    }
+    return tcp_client_set_auto_reconnect(flag, interval_s);
+}
+
 extern "C" ZEPL_API void ZEPL_Release(void)
 {
     std::lock_guard<std::mutex> guard(g_sdk.lock);
     if (!g_sdk.running.load())
         return;
     zepl_lan_stop_nolock();
+    if (tcp_client_started()) {
+        tcp_client_stop();
+        ZLOG_I("net client sdk stop");
+    }
     zepl_pending_release();
     g_sdk.running.store(false);
 }

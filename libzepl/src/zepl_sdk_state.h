@@ -38,3 +38,19 @@ void zepl_lan_stop_nolock(void);
 // The LAN service's datagram handler: checks the message, hands class 0x21 to the LAN
 // callback and stores answers in their pending requests.
 void _func_broadcast_data_callback(int path, const char *ip, int port, uint8_t *data, int length);
+
+// The dispatcher of data units received on a connection: hands media, encoder reports,
+// notifications and events to their callbacks and stores answers in their pending requests.
+// Returns the class byte it handled, or 0xFF for an invalid message.
+int _func_recv_data_callback(ZEPL_HANDLE handle, uint8_t *body, int length, uint64_t user_ctx);
+
+// Guard of every export that takes a handle: 101 library not running, 103 handle absent.
+int _check_sdk_init_and_handle(const void *handle);
+
+struct zepl_pending_req_s;
+// One request over a connection and, when wait_ms > 0, its answer: on 100 with a wait,
+// *answer holds the request with the answer (the caller frees it).
+int _send_req_recv_rsp(ZEPL_HANDLE handle, uint16_t code, uint32_t param, const void *payload, int length,
+                       int wait_ms, zepl_pending_req_s **answer);
+// The same, returning the exchange error or the answer's result field.
+int zepl_request_result(ZEPL_HANDLE handle, uint16_t code, uint32_t param, const void *payload, int length);

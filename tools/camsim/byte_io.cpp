@@ -27,6 +27,15 @@ void ByteWriter::bytes(const uint8_t* data, size_t count)
         out_.insert(out_.end(), data, data + count);
 }
 
+void ByteWriter::text(const std::string& value, size_t field_size)
+{
+    if (field_size == 0)
+        return;
+    const size_t kept = value.size() < field_size ? value.size() : field_size - 1;
+    bytes(reinterpret_cast<const uint8_t*>(value.data()), kept);
+    zeros(field_size - kept);
+}
+
 uint64_t ByteReader::read_le(size_t width)
 {
     if (!ok_ || size_ - pos_ < width) {
@@ -53,6 +62,20 @@ void ByteReader::skip(size_t count)
         return;
     }
     pos_ += count;
+}
+
+std::string ByteReader::text(size_t field_size)
+{
+    if (!ok_ || size_ - pos_ < field_size) {
+        ok_ = false;
+        return {};
+    }
+    const uint8_t* start = data_ + pos_;
+    size_t len = 0;
+    while (len < field_size && start[len] != 0)
+        ++len;
+    pos_ += field_size;
+    return std::string(reinterpret_cast<const char*>(start), len);
 }
 
 } // namespace camsim

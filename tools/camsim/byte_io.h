@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace camsim {
@@ -19,6 +20,9 @@ public:
     void i32(int32_t v);
     void zeros(size_t count);
     void bytes(const uint8_t* data, size_t count);
+    // A zero-terminated text in a fixed field: cut to field_size - 1 bytes
+    // so the terminator always fits, the rest zero-filled.
+    void text(const std::string& value, size_t field_size);
 
 private:
     std::vector<uint8_t>& out_;
@@ -37,6 +41,9 @@ public:
     uint64_t u64();
     int32_t i32();
     void skip(size_t count);
+    // A zero-terminated text from a fixed field of field_size bytes; a field
+    // without a terminator yields all its bytes.
+    std::string text(size_t field_size);
 
     bool ok() const { return ok_; }
     size_t position() const { return pos_; }

@@ -11,44 +11,6 @@ namespace camsim {
 
 namespace {
 
-constexpr int64_t kMaxDelayMs = 3600 * 1000;
-
-DelayRange parse_delay(const cJSON* item, const std::string& what)
-{
-    if (!cJSON_IsArray(item) || cJSON_GetArraySize(item) != 2)
-        throw ScenarioError(what + ": expected [min, max] in milliseconds");
-    DelayRange d;
-    d.min_ms = json_integer(cJSON_GetArrayItem(item, 0), 0, kMaxDelayMs, what + "[0]");
-    d.max_ms = json_integer(cJSON_GetArrayItem(item, 1), 0, kMaxDelayMs, what + "[1]");
-    if (d.min_ms > d.max_ms)
-        throw ScenarioError(what + ": min is larger than max");
-    return d;
-}
-
-std::map<uint16_t, uint16_t> parse_results(const cJSON* item, const std::string& what)
-{
-    if (!cJSON_IsObject(item))
-        throw ScenarioError(what + ": expected an object of \"0xCODE\": result");
-    std::map<uint16_t, uint16_t> results;
-    for (const cJSON* it = item->child; it; it = it->next) {
-        const std::string key = it->string ? it->string : "";
-        const uint16_t code = parse_message_code(key, what);
-        const int64_t result = json_integer(it, 0, 0xFFFF, what + "[\"" + key + "\"]");
-        results[code] = static_cast<uint16_t>(result);
-    }
-    return results;
-}
-
-std::set<uint16_t> parse_drop(const cJSON* item, const std::string& what)
-{
-    if (!cJSON_IsArray(item))
-        throw ScenarioError(what + ": expected an array of message codes");
-    std::set<uint16_t> codes;
-    for (const cJSON* it = item->child; it; it = it->next)
-        codes.insert(json_message_code(it, what));
-    return codes;
-}
-
 std::string checked_ipv4(const JsonFields& f, const char* key, const std::string& value)
 {
     if (!is_ipv4_text(value))
@@ -108,11 +70,18 @@ CameraConfig parse_camera(const cJSON* item, size_t index, const DelayRange& glo
     const JsonFields f(item, where);
     f.allow_only({"serial", "mac", "ip", "mask", "gateway", "dns", "dhcp", "model", "model2",
                   "name", "version", "device_type", "cloud_id", "tcp_port", "answer_delay_ms",
-                  "lan_results", "lan_drop", "search_answer", "search"});
+                  "lan_results", "lan_drop", "search_answer", "search",
+                  // TCP side
+                  "user", "password", "auth_type", "challenge", "bad_camera_proof", "channels",
+                  "max_connections", "connect_result", "keepalive", "keepalive_ms",
+                  "disconnect_after_ms", "tcp_results", "tcp_delay_ms", "tcp_drop",
+                  "answer_texts", "disk_format_steps", "events", "upgrade_verify_result",
+                  "import_verify_result", "burn_step", "media", "media_sub"});
     CameraConfig c;
     parse_identity(f, c);
     parse_network(f, c);
     parse_behaviour(f, global_delay, c);
+    parse_tcp_settings(f, c.tcp);
     return c;
 }
 

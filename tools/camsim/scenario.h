@@ -3,6 +3,8 @@
 
 #include "json_fields.h"
 #include "json_ptr.h"
+#include "scenario_values.h"
+#include "tcp_settings.h"
 
 #include <cstdint>
 #include <map>
@@ -11,11 +13,6 @@
 #include <vector>
 
 namespace camsim {
-
-struct DelayRange {
-    int64_t min_ms = 0;
-    int64_t max_ms = 0;
-};
 
 // The part of a camera's settings the PC can change over the LAN.
 struct NetworkSettings {
@@ -42,6 +39,7 @@ struct CameraConfig {
     std::set<uint16_t> lan_drop;
     bool search_answer = true;
     SharedJson search_overrides; // JSON object or null
+    TcpSettings tcp;
 };
 
 struct Scenario {

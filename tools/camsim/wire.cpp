@@ -12,11 +12,8 @@ constexpr size_t kReservedAfterToken = 4;
 
 } // namespace
 
-std::vector<uint8_t> encode_message(MessageHeader header, const uint8_t* payload,
-                                    size_t payload_size)
+void append_message_header(std::vector<uint8_t>& out, MessageHeader header, size_t payload_size)
 {
-    std::vector<uint8_t> out;
-    out.reserve(kHeaderSize + payload_size);
     ByteWriter w(out);
     w.u16(header.flag);
     w.u8(header.version);
@@ -27,7 +24,15 @@ std::vector<uint8_t> encode_message(MessageHeader header, const uint8_t* payload
     w.u64(header.token);
     w.zeros(kReservedAfterToken);
     w.i32(static_cast<int32_t>(payload_size));
-    w.bytes(payload, payload_size);
+}
+
+std::vector<uint8_t> encode_message(MessageHeader header, const uint8_t* payload,
+                                    size_t payload_size)
+{
+    std::vector<uint8_t> out;
+    out.reserve(kHeaderSize + payload_size);
+    append_message_header(out, header, payload_size);
+    ByteWriter(out).bytes(payload, payload_size);
     return out;
 }
 

@@ -46,6 +46,10 @@ struct DecodedMessage {
     size_t payload_size = 0;
 };
 
+// Appends the 40-byte header of a message whose payload the caller appends
+// next; header.length is overwritten with payload_size.
+void append_message_header(std::vector<uint8_t>& out, MessageHeader header, size_t payload_size);
+
 // Builds a message; header.length is overwritten with the payload size.
 std::vector<uint8_t> encode_message(MessageHeader header, const uint8_t* payload,
                                     size_t payload_size);

@@ -1,0 +1,146 @@
+/*
+ * send_ring.cpp - the byte ring behind every connection's send queue.
+ */
+#include "send_ring.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "wire.h"
+
+namespace {
+
+uint32_t pad8(uint32_t n)
+{
+    return (n + 7u) & ~7u;
+}
+
+// Copies n bytes into the ring at logical position pos, wrapping at the end.
+void copy_in(send_ring_s *r, uint32_t pos, const uint8_t *src, uint32_t n)
+{
+    uint32_t at = pos & (r->size - 1);
+    uint32_t first = n < r->size - at ? n : r->size - at;
+    if (src) {
+        memcpy(r->buf + at, src, first);
+        memcpy(r->buf, src + first, n - first);
+    } else {
+        memset(r->buf + at, 0, first);
+        memset(r->buf, 0, n - first);
+    }
+}
+
+void copy_out(const send_ring_s *r, uint32_t pos, uint8_t *dst, uint32_t n)
+{
+    uint32_t at = pos & (r->size - 1);
+    uint32_t first = n < r->size - at ? n : r->size - at;
+    memcpy(dst, r->buf + at, first);
+    memcpy(dst + first, r->buf, n - first);
+}
+
+} // namespace
+
+uint32_t send_ring_round_size(int size)
+{
+    uint32_t n = 1;
+    while (n < (uint32_t)size && n < 0x80000000u)
+        n <<= 1;
+    return n < 16 ? 16 : n;
+}
+
+int send_ring_init(send_ring_s *ring, int size)
+{
+    ring->size = send_ring_round_size(size);
+    ring->buf = static_cast<uint8_t *>(malloc(ring->size));
+    ring->write = ring->read = ring->generation = 0;
+    if (!ring->buf)
+        return -1;
+    pthread_mutex_init(&ring->lock, nullptr);
+    return 0;
+}
+
+void send_ring_free(send_ring_s *ring)
+{
+    if (!ring->buf)
+        return;
+    pthread_mutex_destroy(&ring->lock);
+    free(ring->buf);
+    ring->buf = nullptr;
+}
+
+int send_ring_put(send_ring_s *ring, const uint8_t header[16], const uint8_t *p1, uint32_t n1, const uint8_t *p2,
+                  uint32_t n2, uint32_t *free_out)
+{
+    uint64_t body = (uint64_t)n1 + n2;
+    pthread_mutex_lock(&ring->lock);
+    uint32_t free_space = ring->size - (ring->write - ring->read);
+    *free_out = free_space;
+    if (16 + pad8((uint32_t)(body > 0xFFFFFF00u ? 0xFFFFFF00u : body)) > free_space || body > ring->size) {
+        pthread_mutex_unlock(&ring->lock);
+        return -1;
+    }
+    uint32_t pos = ring->write;
+    copy_in(ring, pos, header, 16);
+    copy_in(ring, pos + 16, p1, n1);
+    if (n2)
+        copy_in(ring, pos + 16 + n1, p2, n2);
+    uint32_t padded = pad8((uint32_t)body);
+    if (padded > body)
+        copy_in(ring, pos + 16 + (uint32_t)body, nullptr, padded - (uint32_t)body);
+    ring->write += 16 + padded;
+    pthread_mutex_unlock(&ring->lock);
+    return 0;
+}
+
+int send_ring_peek(send_ring_s *ring, send_ring_unit_s *unit, uint32_t *available)
+{
+    pthread_mutex_lock(&ring->lock);
+    uint32_t avail = ring->write - ring->read;
+    *available = avail;
+    if (avail < 16) {
+        pthread_mutex_unlock(&ring->lock);
+        return SEND_RING_EMPTY;
+    }
+    copy_out(ring, ring->read, unit->header, 16);
+    wqp_link_header_s h;
+    wqp_link_header_decode(unit->header, 16, &h);
+    uint32_t padded = pad8(h.body_length);
+    if (h.magic != WQP_LINK_MAGIC || h.body_length > ring->size || 16 + padded > avail) {
+        send_ring_drop_nolock(ring);
+        pthread_mutex_unlock(&ring->lock);
+        return SEND_RING_TOO_SHORT;
+    }
+    uint32_t at = (ring->read + 16) & (ring->size - 1);
+    uint32_t first = h.body_length < ring->size - at ? h.body_length : ring->size - at;
+    unit->body[0] = ring->buf + at;
+    unit->body_len[0] = first;
+    unit->body[1] = ring->buf;
+    unit->body_len[1] = h.body_length - first;
+    unit->advance = 16 + padded;
+    unit->generation = ring->generation;
+    pthread_mutex_unlock(&ring->lock);
+    return SEND_RING_UNIT;
+}
+
+void send_ring_consume(send_ring_s *ring, const send_ring_unit_s *unit)
+{
+    pthread_mutex_lock(&ring->lock);
+    if (unit->generation == ring->generation) {
+        ring->read += unit->advance;
+        if (ring->read == ring->write)
+            ring->read = ring->write = 0;
+    }
+    pthread_mutex_unlock(&ring->lock);
+}
+
+void send_ring_drop_nolock(send_ring_s *ring)
+{
+    ring->read = ring->write = 0;
+    ring->generation++;
+}
+
+void send_ring_reset(send_ring_s *ring)
+{
+    pthread_mutex_lock(&ring->lock);
+    send_ring_drop_nolock(ring);
+    pthread_mutex_unlock(&ring->lock);
+}
