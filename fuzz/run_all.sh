@@ -13,7 +13,7 @@ for target in "$build"/fuzz/fuzz_*; do
   mkdir -p "$work/$name"
   [ -d "$here/corpus/$name" ] && cp "$here/corpus/$name"/* "$work/$name"/ 2>/dev/null || true
   echo "== $name: $runs inputs"
-  if ! "$target" -runs="$runs" -max_len=1100 -print_final_stats=1 -artifact_prefix="$work/" "$work/$name" \
+  if ! "$target" -runs="$runs" -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/" "$work/$name" \
       > "$work/$name.log" 2>&1; then
     status=1
     tail -40 "$work/$name.log"

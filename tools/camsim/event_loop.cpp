@@ -15,6 +15,13 @@ void EventLoop::watch(int fd, short events, FdHandler handler)
 
 void EventLoop::unwatch(int fd) { watchers_.erase(fd); }
 
+void EventLoop::set_events(int fd, short events)
+{
+    const auto it = watchers_.find(fd);
+    if (it != watchers_.end())
+        it->second.events = events;
+}
+
 bool EventLoop::run()
 {
     running_ = true;

@@ -19,6 +19,9 @@ public:
     // unwatch descriptors (their own included) while they run.
     void watch(int fd, short events, FdHandler handler);
     void unwatch(int fd);
+    // Changes what an existing watcher waits for (e.g. adds POLLOUT while
+    // output is queued); no-op for an fd nobody watches.
+    void set_events(int fd, short events);
 
     TimerQueue& timers() { return timers_; }
 

@@ -6,6 +6,7 @@
 #include "options.h"
 #include "scenario.h"
 #include "signal_pipe.h"
+#include "tcp_service.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -21,7 +22,8 @@ namespace {
 constexpr int kExitRuntimeError = 1;
 constexpr int kExitSetupError = 2;
 
-// Every camera holds sockets (more once TCP joins), so take all we may have.
+// Every camera holds sockets, and more for each PC connection, so take all
+// we may have.
 void raise_fd_limit()
 {
     struct rlimit lim {};
@@ -89,6 +91,11 @@ int run(const Options& opts, const Scenario& scenario)
     LanService lan(loop, log, cameras, rng);
     if (!lan.start()) {
         std::fprintf(stderr, "camsim: %s\n", lan.error().c_str());
+        return kExitSetupError;
+    }
+    TcpService tcp(TcpContext{loop, log, rng, started}, cameras);
+    if (!tcp.start()) {
+        std::fprintf(stderr, "camsim: %s\n", tcp.error().c_str());
         return kExitSetupError;
     }
     loop.watch(signals.read_fd(), POLLIN, [&](short) {
