@@ -69,10 +69,17 @@ bool BareClient::login(const std::string &ip, const std::string &user, const std
     uint8_t hdr[16], auth[64];
     if (!read_exact(hdr, 16) || !read_exact(auth, 64))
         return false;
+    wqp_auth_info_s challenge;
+    wqp_auth_info_decode(auth, 64, &challenge);
     wqp_login_info_s login = {};
-    login.auth_type = 1;
+    login.auth_type = challenge.auth_type == 2 ? 2 : 1;
     snprintf(login.user_name, sizeof login.user_name, "%s", user.c_str());
-    utl_encrypt_pwd(password.c_str(), nullptr, 1, login.password_proof, sizeof login.password_proof);
+    if (login.auth_type == 2) {
+        utl_encrypt_pwd(challenge.challenge, challenge.camera_proof, 2, login.login_key, sizeof login.login_key);
+        utl_encrypt_pwd(password.c_str(), login.login_key, 2, login.password_proof, sizeof login.password_proof);
+    } else {
+        utl_encrypt_pwd(password.c_str(), nullptr, 1, login.password_proof, sizeof login.password_proof);
+    }
     uint8_t body[64];
     wqp_login_info_encode(&login, body);
     link_header(WQP_LINK_CONNECT, (uint16_t)channel, 64, hdr);

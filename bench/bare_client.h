@@ -12,7 +12,7 @@
 class BareClient {
 public:
     ~BareClient();
-    // Logs in with auth type 1 (plain proof); false when the camera refused.
+    // Logs in with the auth type the camera asks for; false when the camera refused.
     bool login(const std::string &ip, const std::string &user, const std::string &password, int channel);
     // Sends one request and waits for the answer with the same code; returns its result or -1.
     int request(uint16_t code, const uint8_t *payload, uint32_t length);

@@ -139,6 +139,7 @@ int _tcp_connect(rua_s *rua, const credentials_s *cred)
     rua->sock = utl_socket_create(SOCK_STREAM);
     if (rua->sock >= 0) {
         utl_socket_set_block(rua->sock, 0);
+        utl_socket_set_nodelay(rua->sock);
         reason = "connect timeout";
         status = ZEPL_CONN_FAILED;
         wqp_auth_info_s auth;
@@ -213,6 +214,7 @@ bool receive_once(rua_s *rua, uint64_t *last_keepalive, uint64_t *last_media)
         return false;
     case WQP_LINK_KEEPALIVE:
         rua->keepalive_answer = true;
+        zepl_sem_post(&rua->send_sem);
         *last_keepalive = now;
         return true;
     case WQP_LINK_DATA:

@@ -3,6 +3,7 @@
  * onto the socket, one unit at a time; sends the disconnect unit when the caller closed.
  */
 #include <cstring>
+#include <sys/socket.h>
 
 #include "rua.h"
 #include "tcp_client.h"
@@ -20,13 +21,16 @@ void link_header(uint16_t code, uint8_t out[16])
     wqp_link_header_encode(&h, out);
 }
 
-void send_one_unit(rua_s *rua)
+// Sends the next queued unit. An empty ring is only worth a line when the wake-up was not
+// for a keepalive.
+void send_one_unit(rua_s *rua, bool expect_unit)
 {
     send_ring_unit_s unit;
     uint32_t available = 0;
     int r = send_ring_peek(&rua->ring, &unit, &available);
     if (r == SEND_RING_EMPTY) {
-        ZLOG_D(RUA_FMT "get send data failed %d, %u", RUA_ARGS(rua), (int)available, rua->ring.size);
+        if (expect_unit)
+            ZLOG_D(RUA_FMT "get send data failed %d, %u", RUA_ARGS(rua), (int)available, rua->ring.size);
         return;
     }
     if (r == SEND_RING_TOO_SHORT) {
@@ -40,14 +44,18 @@ void send_one_unit(rua_s *rua)
     }
     pthread_mutex_lock(&rua->sock_lock);
     int sock = rua->sock.load();
-    int n = utl_socket_send_timeout(sock, unit.header, 16, 100);
+    // Header and body leave as one segment where they fit: every piece but the last is sent
+    // with MSG_MORE, and the socket has no Nagle delay for the last one.
+    int pieces = (unit.body_len[0] > 0) + (unit.body_len[1] > 0);
+    int n = utl_socket_send_timeout_flags(sock, unit.header, 16, 100, pieces ? MSG_MORE : 0);
     if (n != 16)
         ZLOG_E(RUA_FMT "send error %d != %u", RUA_ARGS(rua), n, 16u);
     for (int piece = 0; piece < 2 && n == 16; ++piece) {
         int want = (int)unit.body_len[piece];
         if (want == 0)
             continue;
-        int sent = utl_socket_send_timeout(sock, unit.body[piece], want, 100);
+        bool more = piece == 0 && unit.body_len[1] > 0;
+        int sent = utl_socket_send_timeout_flags(sock, unit.body[piece], want, 100, more ? MSG_MORE : 0);
         if (sent != want) {
             ZLOG_E(RUA_FMT "send error %d != %d", RUA_ARGS(rua), sent, want);
             break;
@@ -69,14 +77,17 @@ void *_tcp_send_thread(void *arg)
             zepl_sem_nap(&rua->send_sem, 1000);
             continue;
         }
-        if (rua->keepalive_answer.exchange(false)) {
+        // Every queued unit and every keepalive to answer posts the semaphore, so an idle
+        // connection's send thread sleeps until there is work.
+        if (!zepl_sem_wait(&rua->send_sem, 1000))
+            continue;
+        bool answer_keepalive = rua->keepalive_answer.exchange(false);
+        if (answer_keepalive) {
             pthread_mutex_lock(&rua->sock_lock);
             utl_socket_send_timeout(rua->sock.load(), keepalive, 16, 100);
             pthread_mutex_unlock(&rua->sock_lock);
         }
-        if (!zepl_sem_wait(&rua->send_sem, 200))
-            continue;
-        send_one_unit(rua);
+        send_one_unit(rua, !answer_keepalive);
     }
     if (rua->state.load() == ZEPL_CONN_CLOSED) {
         uint8_t bye[16];

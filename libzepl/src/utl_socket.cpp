@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -214,6 +215,23 @@ int utl_socket_get_local_port(int sock)
 
 int utl_socket_send_timeout(int sock, const void *data, int length, int timeout_ms)
 {
+    return utl_socket_send_timeout_flags(sock, data, length, timeout_ms, 0);
+}
+
+int utl_socket_set_nodelay(int sock)
+{
+    if (!check_socket(sock))
+        return -1;
+    int on = 1;
+    if (setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+        log_fail(sock, "set NODELAY failed");
+        return -1;
+    }
+    return 0;
+}
+
+int utl_socket_send_timeout_flags(int sock, const void *data, int length, int timeout_ms, int flags)
+{
     if (!check_socket(sock))
         return -1;
     const char *p = static_cast<const char *>(data);
@@ -238,7 +256,7 @@ int utl_socket_send_timeout(int sock, const void *data, int length, int timeout_
             ZLOG_E("something wrong with socket %d", sock);
             return sent;
         }
-        ssize_t n = send(sock, p + sent, (size_t)(length - sent), MSG_NOSIGNAL);
+        ssize_t n = send(sock, p + sent, (size_t)(length - sent), MSG_NOSIGNAL | flags);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;

@@ -22,6 +22,10 @@ int utl_socket_get_local_port(int sock);
 // Sends until everything is out or the timeout (from the start) passes; returns what was sent,
 // or -1 when the readiness wait failed.
 int utl_socket_send_timeout(int sock, const void *data, int length, int timeout_ms);
+// The same with send flags (MSG_MORE keeps a small piece back until the rest follows).
+int utl_socket_send_timeout_flags(int sock, const void *data, int length, int timeout_ms, int flags);
+// Sends small pieces at once instead of waiting for earlier ones to be acknowledged.
+int utl_socket_set_nodelay(int sock);
 // Receives until length bytes arrived or the timeout passes; returns what arrived (0 when
 // nothing came in time), -1 when the peer closed or the receive failed.
 int utl_socket_recv_timeout(int sock, void *buffer, int length, int timeout_ms);

@@ -92,10 +92,12 @@ TEST_F(TcpSession, RingLimitAndLargestBody)
     ZEPL_HANDLE h = connect(0, 2, "583920", &status, 1000, 4096);
     ASSERT_EQ(status, ZEPL_CONN_CONNECTED);
 
-    std::string body(1000 - 16 - 40 + 1, 'b'); // 16 + 40 + 945 padded to 992: over 1024 - 16 - 40
-    EXPECT_EQ(ZEPL_SetVideoEncoder(h, body.c_str(), (int)body.size()), ZEPL_ERR_BUF_FULL);
+    // A 1000-byte send buffer is a 1024-byte ring: 16 + (40 + 968) fills it exactly,
+    // one byte more pads to 16 + 1016 and does not fit.
+    std::string body(969, 'b');
+    EXPECT_EQ(ZEPL_SetVideoEncoder(h, body.c_str(), 969), ZEPL_ERR_BUF_FULL);
     EXPECT_TRUE(log_->contains("buf_size=1024"));
-    EXPECT_EQ(ZEPL_SetVideoEncoder(h, "{}", 2), ZEPL_OK) << "the ring was left as it was";
+    EXPECT_EQ(ZEPL_SetVideoEncoder(h, body.c_str(), 968), ZEPL_OK) << "the ring was left as it was";
 
     std::vector<char> answer(8192);
     int size = (int)answer.size();

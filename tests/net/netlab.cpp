@@ -154,8 +154,10 @@ bool Lab::make(const std::vector<Link> &links)
         if (!ip(Side::Pc, {"link", "set", l.pc_if, "up"}) || !ip(Side::Cams, {"link", "set", l.cams_if, "up"}))
             return false;
     }
-    // Cameras on another subnet answer the PC over the same segment: an on-link default route.
-    if (!links.empty() && !ip(Side::Cams, {"route", "add", "default", "dev", links.front().cams_if}))
+    // Cameras on another subnet answer the PC over the same segment, and the PC reaches them
+    // there too: an on-link default route on both sides.
+    if (!links.empty() && (!ip(Side::Cams, {"route", "add", "default", "dev", links.front().cams_if}) ||
+                           !ip(Side::Pc, {"route", "add", "default", "dev", links.front().pc_if})))
         return false;
     return true;
 }

@@ -1,7 +1,7 @@
 // Splits an H.264 or H.265 Annex-B byte stream into access units.
 #pragma once
 
-#include "media_settings.h"
+#include "media_codecs.h"
 
 #include <cstddef>
 #include <cstdint>

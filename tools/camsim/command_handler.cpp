@@ -6,6 +6,8 @@
 #include "tcp_connection.h"
 
 #include <algorithm>
+#include <memory>
+#include <random>
 #include <zlib.h>
 
 namespace camsim {
@@ -159,17 +161,24 @@ void CommandHandler::log_transfer(const TransferSession& s, const char* stage, u
     r.add_text("stage", stage).add_int("result", result);
     if (!problem.empty())
         r.add_text("problem", problem);
-    r.add_int("expected_length", s.expected_length())
-        .add_int("expected_crc32", s.expected_crc())
-        .add_int("received", static_cast<int64_t>(s.received()))
+    // A start line shows the descriptor just offered, refused or not; the
+    // other stages show the session it started.
+    const bool start = std::string(stage) == "start";
+    const int kind = start ? s.descriptor_kind() : s.file_kind();
+    r.add_int("expected_length", start ? s.descriptor_length() : s.expected_length())
+        .add_int("expected_crc32", start ? s.descriptor_crc() : s.expected_crc());
+    if (kind >= 0)
+        r.add_int("kind", kind).add_text("kind_name", kind == 1 ? "configuration" : "customisation");
+    if (start) {
+        conn_.write(r);
+        return;
+    }
+    r.add_int("received", static_cast<int64_t>(s.received()))
         .add_int("chunks", s.chunks())
         .add_int("crc32", s.crc())
         .add_bool("size_ok", s.received() == s.expected_length())
         .add_bool("crc_ok", s.crc() == s.expected_crc());
-    if (s.file_kind() >= 0)
-        r.add_int("kind", s.file_kind())
-            .add_text("kind_name", s.file_kind() == 1 ? "configuration" : "customisation");
-    else
+    if (s.file_kind() < 0)
         r.add_int("progress", s.progress());
     conn_.write(r);
 }

@@ -2,13 +2,11 @@
 #pragma once
 
 #include "json_fields.h"
+#include "media_codecs.h"
 
 #include <string>
 
 namespace camsim {
-
-enum class VideoCodec { H264, H265 };
-enum class AudioCodec { G711A, G711U };
 
 struct MediaSettings {
     std::string video_path;   // Annex-B file; empty: the report only, no frames

@@ -6,7 +6,9 @@
 #include "tcp_codes.h"
 #include "tcp_connection.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace camsim {
 
@@ -69,25 +71,26 @@ void MediaStream::set_bits(uint16_t bits)
     bits &= 3;
     if (bits == bits_)
         return;
-    const bool video_was = bits_ & 1;
-    const bool audio_was = bits_ & 2;
+    const uint16_t was = bits_;
     bits_ = bits;
-    TimerQueue& timers = conn_.context().loop.timers();
-    if ((bits_ & 1) && !video_was)
-        start_video();
-    else if (!(bits_ & 1) && video_was)
-        timers.cancel(std::exchange(video_timer_, 0));
-    if ((bits_ & 2) && !audio_was)
-        start_audio();
-    else if (!(bits_ & 2) && audio_was)
-        timers.cancel(std::exchange(audio_timer_, 0));
-
+    // Logged before the first frame goes out, so the counts are those of
+    // the stream so far.
     EventRecord r = conn_.record("media");
     r.add_int("bits", bits_)
         .add_bool("video", (bits_ & 1) && source_.video)
         .add_bool("audio", (bits_ & 2) && source_.audio);
     add_counts(r);
     conn_.write(r);
+
+    TimerQueue& timers = conn_.context().loop.timers();
+    if ((bits_ & 1) && !(was & 1))
+        start_video();
+    else if (!(bits_ & 1) && (was & 1))
+        timers.cancel(std::exchange(video_timer_, 0));
+    if ((bits_ & 2) && !(was & 2))
+        start_audio();
+    else if (!(bits_ & 2) && (was & 2))
+        timers.cancel(std::exchange(audio_timer_, 0));
 }
 
 void MediaStream::restart_at_key()

@@ -6,6 +6,7 @@
 #include "tcp_codes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace camsim {
 
@@ -189,7 +190,7 @@ void TcpConnection::handle_unit(const LinkHeader& h, const uint8_t* body, size_t
         close("disconnect");
         break;
     case link::kKeepalive:
-        ++keepalives_received_;
+        ++keepalives_answered_;
         break;
     case link::kMediaControl:
         if (media_)
@@ -247,9 +248,7 @@ void TcpConnection::handle_login(const LinkHeader& h, const uint8_t* body, size_
     write(r);
 
     if (result != connect_result::kAccepted) {
-        close_when_flushed_ = true;
-        close_reason_ = "refused";
-        flush();
+        close_after_output("refused");
         return;
     }
     after_login();
@@ -267,9 +266,8 @@ void TcpConnection::after_login()
     if (s.disconnect_after_ms) {
         deadline_timer_ = ctx_.loop.timers().schedule_after_ms(*s.disconnect_after_ms, [this] {
             deadline_timer_ = 0;
-            close_when_flushed_ = true;
-            close_reason_ = "camera disconnect";
-            send_link(link::kDisconnect, 0);
+            append_link_header(stream_.output(), link::kDisconnect, 0, 0);
+            close_after_output("camera disconnect");
         });
     }
     if (s.keepalive)
@@ -302,9 +300,20 @@ void TcpConnection::schedule_keepalive()
             keepalive_timer_ = 0;
             ++keepalives_sent_;
             send_link(link::kKeepalive, 0);
-            if (!closed_)
+            if (!closed_ && !close_when_flushed_)
                 schedule_keepalive();
         });
+}
+
+void TcpConnection::close_after_output(const std::string& reason)
+{
+    // Nothing new may join the queue, or a busy stream would never drain.
+    close_when_flushed_ = true;
+    close_reason_ = reason;
+    if (media_)
+        media_->stop();
+    ctx_.loop.timers().cancel(std::exchange(keepalive_timer_, 0));
+    flush();
 }
 
 void TcpConnection::close(const std::string& reason)
@@ -318,7 +327,7 @@ void TcpConnection::close(const std::string& reason)
     EventRecord r = record("close");
     r.add_text("reason", reason)
         .add_int("keepalives_sent", static_cast<int64_t>(keepalives_sent_))
-        .add_int("keepalives_received", static_cast<int64_t>(keepalives_received_));
+        .add_int("keepalives_answered", static_cast<int64_t>(keepalives_answered_));
     if (media_) {
         // Stopped, not destroyed: a media timer may be what is closing us.
         media_->stop();

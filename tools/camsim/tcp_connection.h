@@ -56,6 +56,8 @@ public:
 
     // Ends the connection now, logging `reason`.
     void close(const std::string& reason);
+    // Ends it once what is queued has left (a refusal, a hang-up).
+    void close_after_output(const std::string& reason);
 
 private:
     void on_socket(short revents);
@@ -90,7 +92,7 @@ private:
     TimerQueue::TimerId keepalive_timer_ = 0;
     TimerQueue::TimerId deadline_timer_ = 0; // login time-out, then the forced hang-up
     uint64_t keepalives_sent_ = 0;
-    uint64_t keepalives_received_ = 0;
+    uint64_t keepalives_answered_ = 0;
 };
 
 } // namespace camsim

@@ -53,14 +53,14 @@ bool TransferSession::read_descriptor(const uint8_t* payload, size_t size, std::
     const uint32_t scrambled = r.u32(); // offset 32 in both headers
     if (upgrade)
         r.skip(24);
-    pending_length_ = r.u32(); // offset 60 (firmware) or 36 (import)
-    pending_crc_ = r.u32();
-    pending_kind_ = upgrade ? -1 : r.u8();
+    descriptor_length_ = r.u32(); // offset 60 (firmware) or 36 (import)
+    descriptor_crc_ = r.u32();
+    descriptor_kind_ = upgrade ? -1 : r.u8();
     if (magic != (upgrade ? kFirmwareMagic : kImportMagic))
         problem = "bad magic";
     else if (scrambled != 0)
         problem = "payload still scrambled";
-    else if (pending_length_ == 0)
+    else if (descriptor_length_ == 0)
         problem = "payload length 0";
     return r.ok() && problem.empty();
 }
@@ -69,6 +69,9 @@ uint16_t TransferSession::own_result(int step, const uint8_t* payload, size_t si
 {
     switch (step) {
     case kStart:
+        descriptor_length_ = 0;
+        descriptor_crc_ = 0;
+        descriptor_kind_ = -1;
         if (state_ != State::Idle)
             return kResultOutOfOrder;
         return read_descriptor(payload, size, out.problem) ? 100 : verify_result_;
@@ -98,9 +101,9 @@ void TransferSession::commit(int step, uint32_t chunk_crc, size_t size)
     switch (step) {
     case kStart:
         state_ = State::Described;
-        expected_length_ = pending_length_;
-        expected_crc_ = pending_crc_;
-        file_kind_ = pending_kind_;
+        expected_length_ = descriptor_length_;
+        expected_crc_ = descriptor_crc_;
+        file_kind_ = descriptor_kind_;
         received_ = 0;
         crc_ = 0;
         chunks_ = 0;

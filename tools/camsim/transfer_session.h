@@ -42,6 +42,10 @@ public:
     int file_kind() const { return file_kind_; } // import only: 1 configuration, 0 custom
     uint32_t progress() const { return progress_; }
     uint32_t chunks() const { return chunks_; }
+    // What the last start step's descriptor said, accepted or not.
+    uint32_t descriptor_length() const { return descriptor_length_; }
+    uint32_t descriptor_crc() const { return descriptor_crc_; }
+    int descriptor_kind() const { return descriptor_kind_; }
 
 private:
     enum class State { Idle, Described, Uploading, Uploaded, Burning };
@@ -65,10 +69,10 @@ private:
     uint32_t crc_ = 0;
     uint32_t chunks_ = 0;
     uint32_t progress_ = 0;
-    // Parsed by the start step's check, taken on its commit.
-    uint32_t pending_length_ = 0;
-    uint32_t pending_crc_ = 0;
-    int pending_kind_ = -1;
+    // Parsed by the start step, taken over when it is accepted.
+    uint32_t descriptor_length_ = 0;
+    uint32_t descriptor_crc_ = 0;
+    int descriptor_kind_ = -1;
 };
 
 } // namespace camsim
