@@ -1,6 +1,6 @@
 /*
  * wire.h - every byte layout that travels between the PC and a camera: link header, login
- * challenge and login record, message header, media frame headers. The packed structs fix
+ * challenge and login record, message header, media frame headers. The structs fix
  * the layout (sizes and offsets are checked at compile time); bytes are read and written
  * field by field through wire_buf.h at the struct's offsets.
  */
@@ -22,8 +22,8 @@
 #define WQP_LAN_MAX_SEND 1063
 #define WQP_LAN_RECV_SIZE 1064
 
-#pragma pack(push, 1)
-
+// Every field sits at its natural alignment, so the records need no packing (which would
+// make references to their fields misaligned); the checks below hold the layout.
 struct wqp_link_header_s {
     uint32_t magic;
     uint8_t version;
@@ -77,8 +77,6 @@ struct wqp_audio_frame_header_s {
     uint32_t attr4;
     uint64_t attr64;
 };
-
-#pragma pack(pop)
 
 static_assert(sizeof(wqp_link_header_s) == 16, "link header is 16 bytes");
 static_assert(offsetof(wqp_link_header_s, link_code) == 8 && offsetof(wqp_link_header_s, body_length) == 12,

@@ -45,6 +45,18 @@ TEST_F(TcpSession, MediaTimeoutOnlyWhileMediaIsWanted)
     EXPECT_TRUE(switched_off) << "the media switch reached the camera";
 }
 
+TEST_F(TcpSession, CameraHangingUpIsPeerClosed)
+{
+    netlab::ScenarioBuilder cams;
+    cams.subnet("192.168.50", 101, 1, camera_keys(1, R"("disconnect_after_ms": 300)"));
+    start(cams);
+    int status = 0;
+    ZEPL_HANDLE h = connect(0, 2, "583920", &status);
+    ASSERT_EQ(status, ZEPL_CONN_CONNECTED);
+    EXPECT_EQ(CallbackLog::get().wait_status(h, 2, 3000), ZEPL_CONN_PEER_CLOSED);
+    EXPECT_TRUE(log_->contains("peer disconnected actively"));
+}
+
 TEST_F(TcpSession, AutoReconnectAfterTheInterval)
 {
     netlab::ScenarioBuilder cams;
