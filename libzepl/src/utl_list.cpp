@@ -18,7 +18,7 @@ int utl_list_push_back(utl_list *list, utl_list_node *node)
 {
     if (node->owner) {
         ZLOG_E("node %p is on list %p already, not pushed onto %p", (void *)node,
-               (void *)node->owner, (void *)list);
+               (void *)node->owner.load(), (void *)list);
         return -1;
     }
     node->prev = list->head.prev;

@@ -6,6 +6,7 @@
  */
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 struct utl_list;
@@ -13,7 +14,9 @@ struct utl_list;
 struct utl_list_node {
     utl_list_node *prev = nullptr;
     utl_list_node *next = nullptr;
-    utl_list *owner = nullptr; // the list the node is on, or null
+    // The list the node is on, or null. Atomic because a membership check under one list's
+    // lock may look at a node that another list's owner is moving.
+    std::atomic<utl_list *> owner{nullptr};
 };
 
 struct utl_list {
@@ -30,7 +33,7 @@ int utl_list_remove(utl_list *list, utl_list_node *node);
 utl_list_node *utl_list_pop_front(utl_list *list);
 inline bool utl_list_contains(const utl_list *list, const utl_list_node *node)
 {
-    return node && node->owner == list;
+    return node && node->owner.load(std::memory_order_relaxed) == list;
 }
 inline utl_list_node *utl_list_first(utl_list *list)
 {

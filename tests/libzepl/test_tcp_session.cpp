@@ -135,9 +135,11 @@ TEST_F(TcpSession, ReleaseWithLiveConnectionsLeavesNoThread)
         EXPECT_EQ(status, ZEPL_CONN_CONNECTED);
     }
     handles.push_back(connect(0, 2, "wrong")); // ended already
+    // No host has this address: the connect hangs until its time-out, during the release.
     ZEPL_HANDLE h = nullptr;
-    ASSERT_EQ(ZEPL_Connect(0, 0, "192.168.50.10", 0, 2, "admin", "x", nullptr, 0, 0, 3000, &h), ZEPL_OK);
-    EXPECT_GT(thread_count(), before + 6);
+    ASSERT_EQ(ZEPL_Connect(0, 0, "192.168.50.200", 0, 2, "admin", "x", nullptr, 0, 0, 3000, &h), ZEPL_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(thread_count(), before + 7) << "two threads per connection, one while connecting";
     ZEPL_Release();
     EXPECT_EQ(thread_count(), before);
     for (size_t k = 0; k < 3; ++k)
