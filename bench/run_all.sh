@@ -3,6 +3,7 @@
 set -euo pipefail
 build=$1
 export CAMSIM="$build/tools/camsim/camsim"
+export CAMFILE="$build/tools/camfile/camfile"
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"

@@ -1,0 +1,115 @@
+/*
+ * ZEPLDevice.h - one camera: its search record and login data, the command connection, every
+ * settings, control and factory-test request, the two live streams, and firmware upgrade and
+ * file import. Every method returns an LXt_Error (0 = done) or a plain value; none throws.
+ * Methods may be called from any thread; callbacks (progress functions) run on the calling
+ * thread of the transfer or on the library's threads (disk format progress).
+ */
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "lxzepl/lxzepl_global.h"
+#include "lxzepl/zepl_params.h"
+#include "lxzepl/zepl_types.h"
+#include "zepl_sdk.h"
+
+class ZEPLDeviceImpl;
+
+class LXZEPL_EXPORT ZEPLDevice {
+public:
+    ZEPLDevice();
+    ~ZEPLDevice(); // does not disconnect: the owner disconnects first
+    ZEPLDevice(const ZEPLDevice &) = delete;
+    ZEPLDevice &operator=(const ZEPLDevice &) = delete;
+
+    // ---- identity and login data ----
+    void setUserData(const _tag_wqs_lan_search_userdata_s &record);
+    _tag_wqs_lan_search_userdata_s getUserData() const;
+    void setParam(const QString &ip, int port);
+    QString &userName();
+    QString &password();
+    QString &alias();
+    QString serialNumber() const;
+    bool isConnectParaUsable() const;
+    bool isNeedReconnect() const;
+    ChannelStatus getConnectStatus() const;
+    DevStatus getDevStatus() const;
+    void setDevStatus(DevStatus status);
+    int getStreamChannels() const;
+    int getSupportedNetProtocol() const;
+    QString getHttpUrl() const;
+    QStringList getRtspUrls() const;
+
+    // ---- command connection ----
+    LXt_Error connect(int timeout_ms);
+    void disconnect();
+    LXt_Error resetConnectParam();
+
+    // ---- requests over the command connection ----
+    LXt_Error setVideoEncoder(const video_param_s &param);
+    LXt_Error setAudioEncoder(const audio_param_s &param);
+    LXt_Error setVideoOSD(const osd_param_s &param);
+    LXt_Error setQWT(const qwt_param_s &param);
+    LXt_Error setLamp(const lamp_param_s &param);
+    LXt_Error setVideoColor(const image_param_s &param);
+    LXt_Error setDefaultUser(const account_s &param);
+    LXt_Error setSystem(const system_param_s &param);
+    LXt_Error syncDeviceTime();
+    LXt_Error rebootDevice();
+    LXt_Error resetDevice(int mode);
+    LXt_Error clearCustomData();
+    LXt_Error ptzControl(wqp_cmd_ptz_e command, int a, int b);
+    LXt_Error factoryTestMic();
+    LXt_Error factoryTestSpeaker();
+    LXt_Error factoryTestAlarmIn();
+    LXt_Error factoryTestAlarmOut();
+    LXt_Error factoryTestWifiSpeed();
+    LXt_Error factoryTestMultiSensor();
+    LXt_Error factoryTestIRCut(int value);
+    LXt_Error factoryTestLamp(int value);
+    LXt_Error getFactoryTestWifiSignal(DevWifiData &data);
+    LXt_Error getFactoryTest4gSignal(Dev4gSignal &data);
+    LXt_Error getStorageDiskInfo(StorageDisk &disk);
+    LXt_Error formatStorageDisk(std::function<void(int)> progress);
+
+    // ---- requests over the LAN service (no login needed) ----
+    LXt_Error lanSetNetwork(const QString &nvr_mac, const net_param_s &param);
+    LXt_Error EnableFactoryTestMode(int mode);
+
+    // ---- live streams ----
+    LXt_Error openStream(StreamChannel channel, int timeout_ms);
+    void closeStream(StreamChannel channel);
+    ChannelStatus getStreamStatus(StreamChannel channel) const;
+    LXt_Error enableMediaTransmit(StreamChannel channel, bool video, bool audio);
+    LXt_Error setMediaDataTimeout(StreamChannel channel, int timeout_ms);
+    LXt_Error requestVideoIFrame(StreamChannel channel);
+    LXt_Error getCodecInfo(StreamChannel channel, _tag_venc_param_s &video, _tag_aenc_param_s &audio) const;
+    // header: room for the 48-byte header, the largest frame and 7 bytes of padding.
+    LXt_Error readFrame(StreamChannel channel, _tag_wqp_frame_header *header, int wait_ms);
+    LXt_Error startTalk();
+    LXt_Error stopTalk();
+    LXt_Error sendTalkData(const uint8_t *data, int length);
+
+    // ---- files: checked once, then sent to any number of devices ----
+    // Checks a file and makes it the image every device sends; LXt_Failed on any fault.
+    static LXt_Error checkFirmwareFile(const QString &path);
+    static LXt_Error checkConfigFile(const QString &path);
+    static LXt_Error checkCustomFile(const QString &path);
+    // An empty second model matches any file; otherwise it must equal the file's model.
+    bool isFirmwareFileModelMatched() const;
+    bool isConfigFileModelMatched() const;
+    bool isCustomFileModelMatched() const;
+    // Runs the whole upgrade or import on the calling thread, reporting every step;
+    // setDevStatus(DevIdle) from another thread ends it early.
+    LXt_Error upgradeFimrware(std::function<void(UpgradeFirmwareStep, int)> progress);
+    LXt_Error importConfigFile(std::function<void(int, ImportFileStep, int)> progress);
+    LXt_Error importCustomFile(std::function<void(int, ImportFileStep, int)> progress);
+
+    ZEPLDeviceImpl *impl() const { return d_; }
+
+private:
+    ZEPLDeviceImpl *d_;
+};

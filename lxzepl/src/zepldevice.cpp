@@ -1,0 +1,172 @@
+/*
+ * zepldevice.cpp - the exported device facade: accessors of the device state, addresses of
+ * the camera's web page and RTSP streams, and the stream methods forwarded to the state.
+ */
+#include "lxzepl/ZEPLDevice.h"
+
+#include <QTextCodec>
+
+#include "zepldeviceimpl.h"
+
+ZEPLDevice::ZEPLDevice() : d_(new ZEPLDeviceImpl) {}
+
+ZEPLDevice::~ZEPLDevice()
+{
+    delete d_;
+}
+
+void ZEPLDevice::setUserData(const _tag_wqs_lan_search_userdata_s &record)
+{
+    QMutexLocker locker(&d_->mutex);
+    d_->record = record;
+    if (d_->alias.isEmpty())
+        d_->alias = QString::fromUtf8(record.address);
+}
+
+_tag_wqs_lan_search_userdata_s ZEPLDevice::getUserData() const
+{
+    QMutexLocker locker(&d_->mutex);
+    return d_->record;
+}
+
+void ZEPLDevice::setParam(const QString &ip, int port)
+{
+    QMutexLocker locker(&d_->mutex);
+    d_->conn_ip = ip;
+    d_->conn_port = port;
+}
+
+QString &ZEPLDevice::userName()
+{
+    return d_->user;
+}
+
+QString &ZEPLDevice::password()
+{
+    return d_->pwd;
+}
+
+QString &ZEPLDevice::alias()
+{
+    return d_->alias;
+}
+
+QString ZEPLDevice::serialNumber() const
+{
+    QMutexLocker locker(&d_->mutex);
+    return QString::fromUtf8(d_->record.serial_no);
+}
+
+bool ZEPLDevice::isConnectParaUsable() const
+{
+    QMutexLocker locker(&d_->mutex);
+    return !d_->conn_ip.isEmpty() && d_->conn_ip != "0.0.0.0" && d_->conn_ip != "255.255.255.255";
+}
+
+bool ZEPLDevice::isNeedReconnect() const
+{
+    QMutexLocker locker(&d_->mutex);
+    return d_->conn_ip != QString::fromUtf8(d_->record.address);
+}
+
+ChannelStatus ZEPLDevice::getConnectStatus() const
+{
+    return (ChannelStatus)d_->cmd_status.load();
+}
+
+DevStatus ZEPLDevice::getDevStatus() const
+{
+    return (DevStatus)d_->dev_status.load();
+}
+
+void ZEPLDevice::setDevStatus(DevStatus status)
+{
+    d_->dev_status = status;
+}
+
+int ZEPLDevice::getStreamChannels() const
+{
+    QMutexLocker locker(&d_->mutex);
+    return d_->record.stream_count;
+}
+
+int ZEPLDevice::getSupportedNetProtocol() const
+{
+    QMutexLocker locker(&d_->mutex);
+    return d_->record.net_protocol_set;
+}
+
+QString ZEPLDevice::getHttpUrl() const
+{
+    QMutexLocker locker(&d_->mutex);
+    QByteArray local = QTextCodec::codecForLocale()->fromUnicode(d_->pwd);
+    return QString("http://%1:%2/view/config.html?username=%3&password=%4")
+        .arg(QString::fromUtf8(d_->record.address))
+        .arg(d_->record.http_port)
+        .arg(d_->user)
+        .arg(QString::fromLatin1(local.toBase64()));
+}
+
+QStringList ZEPLDevice::getRtspUrls() const
+{
+    QMutexLocker locker(&d_->mutex);
+    QStringList urls;
+    for (int i = 0; i < d_->record.stream_count / 2; ++i) {
+        for (int j = 1; j <= 2; ++j) {
+            QString url = i == 0 ? QString("rtsp://%1:%2@%3:%4/stream%5")
+                                       .arg(d_->user, d_->pwd, d_->conn_ip)
+                                       .arg(d_->record.rtsp_port)
+                                       .arg(j)
+                                 : QString("rtsp://%1:%2@%3:%4/stream%5%6")
+                                       .arg(d_->user, d_->pwd, d_->conn_ip)
+                                       .arg(d_->record.rtsp_port)
+                                       .arg(i)
+                                       .arg(j);
+            urls << url;
+        }
+    }
+    return urls;
+}
+
+LXt_Error ZEPLDevice::openStream(StreamChannel channel, int timeout_ms)
+{
+    return d_->openStream(channel, timeout_ms);
+}
+
+void ZEPLDevice::closeStream(StreamChannel channel)
+{
+    d_->closeStream(channel);
+}
+
+ChannelStatus ZEPLDevice::getStreamStatus(StreamChannel channel) const
+{
+    if (channel != MainStream && channel != SubStream)
+        return ChannelIdle;
+    QMutexLocker locker(&d_->mutex);
+    return d_->streams[channel].status;
+}
+
+LXt_Error ZEPLDevice::enableMediaTransmit(StreamChannel channel, bool video, bool audio)
+{
+    return d_->enableMediaTransmit(channel, video, audio);
+}
+
+LXt_Error ZEPLDevice::setMediaDataTimeout(StreamChannel channel, int timeout_ms)
+{
+    return d_->setMediaDataTimeout(channel, timeout_ms);
+}
+
+LXt_Error ZEPLDevice::getCodecInfo(StreamChannel channel, _tag_venc_param_s &video, _tag_aenc_param_s &audio) const
+{
+    if (channel != MainStream && channel != SubStream)
+        return LXt_InvalidParam;
+    QMutexLocker locker(&d_->mutex);
+    video = d_->streams[channel].venc;
+    audio = d_->streams[channel].aenc;
+    return LXt_Success;
+}
+
+LXt_Error ZEPLDevice::readFrame(StreamChannel channel, _tag_wqp_frame_header *header, int wait_ms)
+{
+    return d_->readFrame(channel, header, wait_ms);
+}

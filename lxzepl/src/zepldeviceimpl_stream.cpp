@@ -1,0 +1,168 @@
+/*
+ * zepldeviceimpl_stream.cpp - opening and closing the two live streams, the media switches
+ * and reading whole frames out of a stream's ring.
+ */
+#include <QDebug>
+#include <cstring>
+
+#include "zepldeviceimpl.h"
+
+namespace {
+
+constexpr uint32_t kRingSize[2] = {2097152, 524288};
+constexpr uint32_t kRecordHeader = 56;
+
+bool validChannel(int ch)
+{
+    return ch == 0 || ch == 1;
+}
+
+uint32_t get32(const uint8_t *p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+} // namespace
+
+void ZEPLDeviceImpl::mallocStreamRingBuf()
+{
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!streams[ch].frames)
+            streams[ch].frames = new QSemaphore(0);
+        if (!streams[ch].ring)
+            streams[ch].ring = StreamRing::create(kRingSize[ch]);
+    }
+}
+
+LXt_Error ZEPLDeviceImpl::openStream(int ch, int timeout_ms)
+{
+    QString ip;
+    int port;
+    QByteArray u, p;
+    {
+        QMutexLocker locker(&mutex);
+        ip = conn_ip;
+        port = conn_port;
+        u = user.toUtf8();
+        p = pwd.toUtf8();
+    }
+    qInfo().noquote() << "connect ip: " + ip + " ch: stream" + QString::number(ch);
+    if (!validChannel(ch)) {
+        qWarning().noquote() << QString("invalid stream channel : %1").arg(ch);
+        return LXt_InvalidParam;
+    }
+    ZEPL_HANDLE handle = nullptr;
+    int ret = ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, ch, u.constData(), p.constData(), nullptr, 0,
+                           (uint64_t)(uintptr_t)this, timeout_ms, &handle);
+    QMutexLocker locker(&mutex);
+    StreamChannelState &s = streams[ch];
+    if (ret != ZEPL_OK) {
+        s.status = ChannelConnectFailed;
+        qCritical().noquote() << QString(" ret = %1\n").arg(ret);
+        return LXt_Failed;
+    }
+    if (s.ring) {
+        s.ring->lock();
+        s.ring->clear();
+        while (s.frames && s.frames->tryAcquire(1)) {
+        }
+        s.ring->unlock();
+    }
+    s.handle = handle;
+    s.status = ChannelConnecting;
+    return LXt_Success;
+}
+
+void ZEPLDeviceImpl::closeStream(int ch)
+{
+    if (!validChannel(ch))
+        return;
+    ZEPL_HANDLE handle;
+    {
+        QMutexLocker locker(&mutex);
+        handle = streams[ch].handle;
+        qInfo().noquote() << "disconnect sn : " + QString::fromUtf8(record.serial_no) + " ip: " + conn_ip +
+                                 " ch : Stream" + QString::number(ch);
+    }
+    if (!handle)
+        return;
+    ZEPL_Disconnect(handle);
+    QMutexLocker locker(&mutex);
+    if (streams[ch].handle == handle)
+        streams[ch].handle = nullptr;
+}
+
+LXt_Error ZEPLDeviceImpl::enableMediaTransmit(int ch, bool video, bool audio)
+{
+    if (!validChannel(ch))
+        return LXt_InvalidParam;
+    ZEPL_HANDLE handle;
+    {
+        QMutexLocker locker(&mutex);
+        handle = streams[ch].handle;
+    }
+    if (!handle) {
+        qWarning().noquote() << QString("stream %1 handle is null").arg(ch);
+        return LXt_NotConnected;
+    }
+    streams[ch].video_on = video;
+    streams[ch].audio_on = audio;
+    return deviceResult(ZEPL_EnableMediaTransmit(handle, video, audio), "enableMediaTransmit");
+}
+
+LXt_Error ZEPLDeviceImpl::setMediaDataTimeout(int ch, int timeout_ms)
+{
+    if (!validChannel(ch))
+        return LXt_InvalidParam;
+    ZEPL_HANDLE handle;
+    {
+        QMutexLocker locker(&mutex);
+        handle = streams[ch].handle;
+    }
+    if (!handle) {
+        qWarning().noquote() << QString("stream %1 handle is null").arg(ch);
+        return LXt_NotConnected;
+    }
+    ZEPL_SetMediaDataTimeout(handle, timeout_ms);
+    return LXt_Success;
+}
+
+LXt_Error ZEPLDeviceImpl::readFrame(int ch, _tag_wqp_frame_header *header, int wait_ms)
+{
+    if (!header) {
+        qCritical().noquote() << QString("frame = %1").arg((quintptr)header);
+        return LXt_InvalidParam;
+    }
+    if (!validChannel(ch) || !streams[ch].ring || !streams[ch].frames) {
+        qCritical().noquote() << QString("stream%1 buf or semap is invalid").arg(ch);
+        return LXt_StreamBufInvalid;
+    }
+    StreamChannelState &s = streams[ch];
+    if (!s.frames->tryAcquire(1, wait_ms < 0 ? 0 : wait_ms)) {
+        qInfo().noquote() << QString("readFrame timeout %1 ms").arg(wait_ms);
+        return LXt_Timeout;
+    }
+    uint8_t *out = reinterpret_cast<uint8_t *>(header);
+    int err = 0;
+    s.ring->lock();
+    uint32_t n = s.ring->read(out, kRecordHeader);
+    if (n < kRecordHeader) {
+        qCritical().noquote() << QString("stream buf is corrupted ret = %1").arg(n);
+        err = 1;
+    } else if (get32(out) != ZEPL_FRAME_MARKER) {
+        qCritical().noquote() << QString("frame header is corrupted %1").arg(get32(out));
+        err = 2;
+    } else {
+        uint32_t want = get32(out + 8) + get32(out + 40);
+        if (s.ring->read(out + sizeof(_tag_wqp_frame_header), want) < want) {
+            qCritical().noquote() << "frame data is corrupted";
+            err = 3;
+        }
+    }
+    s.ring->unlock();
+    if (!err)
+        return LXt_Success;
+    qCritical().noquote() << QString("err = %1").arg(err);
+    QMutexLocker locker(&mutex);
+    return s.status == ZEPL_CONN_CONNECTED ? LXt_StreamDataCorrupted : LXt_StreamOffline;
+}

@@ -1,0 +1,174 @@
+/*
+ * zeplsdkimpl.cpp - SDK start and stop, the searched-device table and the library callbacks.
+ */
+#include "zeplsdkimpl.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QMutex>
+#include <cstring>
+
+#include "deviceregistry.h"
+#include "hmessageparse.h"
+#include "lxzepl/ZEPLSdk.h"
+#include "zepl_sdk.h"
+#include "zepldeviceimpl.h"
+
+namespace {
+
+QMutex &tableMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, _tag_wqs_lan_search_userdata_s> &table()
+{
+    static QHash<QString, _tag_wqs_lan_search_userdata_s> devices;
+    return devices;
+}
+
+void ZEPL_CONNECT_CALLBACK(ZEPL_HANDLE handle, int status, uint64_t user)
+{
+    if (!withDevice(user, [&](ZEPLDeviceImpl *d) { d->onConnectStatus(handle, status); }))
+        qCritical() << "";
+}
+
+void ZEPL_LIVE_VIDEO_CALLBACK(ZEPL_HANDLE handle, const wqp_video_frame_s *frame, uint64_t user)
+{
+    if (!withDevice(user, [&](ZEPLDeviceImpl *d) { d->onLiveVideoData(handle, frame); }))
+        qCritical() << "";
+}
+
+void ZEPL_LIVE_AUDIO_CALLBACK(ZEPL_HANDLE handle, const wqp_audio_frame_s *frame, uint64_t user)
+{
+    if (!withDevice(user, [&](ZEPLDeviceImpl *d) { d->onLiveAudioData(handle, frame); }))
+        qCritical() << "";
+}
+
+void ZEPL_LIVE_ENCODE_CALLBACK(ZEPL_HANDLE handle, const char *text, int length, uint64_t user)
+{
+    _tag_venc_param_s video = {};
+    _tag_aenc_param_s audio = {};
+    if (HMessageParse::parseCodecInfo(text, length, &video, &audio) != 0) {
+        qCritical().noquote() << QString("invalid msg [%1]").arg(QString::fromUtf8(text, length));
+        return;
+    }
+    if (!withDevice(user, [&](ZEPLDeviceImpl *d) { d->onCodecChanged(handle, video, audio); }))
+        qCritical() << "";
+}
+
+void ZEPL_DISK_FORMAT_CALLBACK(ZEPL_HANDLE, int progress, uint64_t user)
+{
+    if (!withDevice(user, [&](ZEPLDeviceImpl *d) { d->onDiskFormat(progress); }))
+        qCritical() << "";
+}
+
+void ignore_notify(ZEPL_HANDLE, const uint8_t *, int, uint64_t) {}
+void ignore_event(ZEPL_HANDLE, int, uint64_t) {}
+
+void ZEPL_LAN_SEARCH_CALLBACK(int service, const char *, int, const uint8_t *payload, int length)
+{
+    ZEPLSdkImpl::onSearchAnswer(service, reinterpret_cast<const char *>(payload), length);
+}
+
+} // namespace
+
+ZEPLSdkImpl &ZEPLSdkImpl::instance()
+{
+    static ZEPLSdkImpl sdk;
+    return sdk;
+}
+
+LXt_Error ZEPLSdkImpl::init(const char *name, int max_conn, int auto_reconnect, int interval_s, int services)
+{
+    if (inited_.load()) {
+        qWarning() << "sdk has inited";
+        return LXt_AlreadyInited;
+    }
+    if (max_conn <= 0) {
+        qCritical().noquote() << QString("max_conn=%1").arg(max_conn);
+        return LXt_InvalidParam;
+    }
+    int ret = ZEPL_Init(name, max_conn, auto_reconnect, interval_s, ZEPL_CONNECT_CALLBACK, ZEPL_LIVE_VIDEO_CALLBACK,
+                        ZEPL_LIVE_AUDIO_CALLBACK, ZEPL_LIVE_ENCODE_CALLBACK, ignore_notify,
+                        ZEPL_DISK_FORMAT_CALLBACK, ignore_event);
+    if (ret != ZEPL_OK) {
+        qCritical().noquote() << QString(" ret = %1").arg(ret);
+        return LXt_Failed;
+    }
+    ret = ZEPL_StartLanService(services, ZEPL_LAN_SEARCH_CALLBACK);
+    if (ret != ZEPL_OK) {
+        qCritical().noquote() << QString(" ret = %1").arg(ret);
+        return LXt_Failed;
+    }
+    inited_.exchange(true);
+    return LXt_Success;
+}
+
+void ZEPLSdkImpl::release()
+{
+    if (inited_.load())
+        ZEPL_Release();
+    inited_.exchange(false);
+}
+
+LXt_Error ZEPLSdkImpl::lanSearchOnce()
+{
+    {
+        QMutexLocker locker(&tableMutex());
+        table().clear();
+    }
+    int ret = ZEPL_LanSearchOnce();
+    if (ret == ZEPL_OK)
+        return LXt_Success;
+    qCritical().noquote() << QString("LanSearchOnce ret = %1").arg(ret);
+    return LXt_DeviceFailed;
+}
+
+QList<_tag_wqs_lan_search_userdata_s> ZEPLSdkImpl::searchedDevices()
+{
+    QMutexLocker locker(&tableMutex());
+    return table().values();
+}
+
+void ZEPLSdkImpl::onSearchAnswer(int service, const char *text, int length)
+{
+    _tag_wqs_lan_search_userdata_s record;
+    memset(&record, 0, sizeof record);
+    initSearchRecordDefaults(&record);
+    if (!text || HMessageParse::parseLanSearchData(text, length, &record) != 0) {
+        qCritical().noquote() << QString("invalid msg [%1]").arg(QString::fromUtf8(text ? text : "", length));
+        return;
+    }
+    QMutexLocker locker(&tableMutex());
+    QString key = QString::fromUtf8(record.serial_no);
+    auto it = table().find(key);
+    if (it == table().end()) {
+        record.lan_service = service;
+    } else {
+        int merged = service | it->lan_service;
+        record.lan_service = (merged & 2) ? 2 : (merged & 1) ? 1 : record.lan_service;
+    }
+    table().insert(key, record);
+}
+
+LXt_Error ZEPLSdk::init(const char *name, int max_conn, int auto_reconnect, int reconnect_interval_s)
+{
+    return ZEPLSdkImpl::instance().init(name, max_conn, auto_reconnect, reconnect_interval_s, 3);
+}
+
+void ZEPLSdk::release()
+{
+    ZEPLSdkImpl::instance().release();
+}
+
+LXt_Error ZEPLSdk::lanSearchOnce()
+{
+    return ZEPLSdkImpl::instance().lanSearchOnce();
+}
+
+QList<_tag_wqs_lan_search_userdata_s> ZEPLSdk::getSearchedDeviceUserdatas()
+{
+    return ZEPLSdkImpl::instance().searchedDevices();
+}

@@ -1,0 +1,106 @@
+/*
+ * lx_net_fixture.h - an lxzepl test against camsim: private namespaces, the SDK started in
+ * the pc namespace, searches, connected devices and camsim's event log.
+ */
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cjson/cJSON.h>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "camsim_process.h"
+#include "lxzepl/ZEPLDevice.h"
+#include "lxzepl/ZEPLSdk.h"
+#include "netlab.h"
+#include "scenario_builder.h"
+
+
+template <class Pred> inline bool wait_until(Pred pred, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pred();
+}
+
+class LxNet : public ::testing::Test {
+protected:
+    void start(const netlab::ScenarioBuilder &cams, int auto_reconnect_s = 30)
+    {
+        std::string why;
+        if (!netlab::Lab::available(&why))
+            GTEST_SKIP() << why;
+        cams_ = cams;
+        lab_ = std::make_unique<netlab::Lab>(
+            std::vector<netlab::Link>{{"pc0", {"192.168.50.10/24"}, "cam0", cams.cidrs()}});
+        ASSERT_TRUE(lab_->ok()) << lab_->error();
+        camsim_ = std::make_unique<netlab::CamsimProcess>();
+        ASSERT_TRUE(camsim_->start(*lab_, cams.json(), &why)) << why;
+        ASSERT_TRUE(lab_->enterPc());
+        setenv("ZEPL_LAN_INTERFACES", "pc0", 1);
+        ASSERT_EQ(ZEPLSdk::init(nullptr, 128, 1, auto_reconnect_s), LXt_Success);
+        EXPECT_EQ(ZEPLSdk::init(nullptr, 128, 1, auto_reconnect_s), LXt_AlreadyInited);
+    }
+    void TearDown() override
+    {
+        devices_.clear();
+        ZEPLSdk::release();
+        unsetenv("ZEPL_LAN_INTERFACES");
+        camsim_.reset();
+        lab_.reset();
+    }
+    // Searches until every camera is in the table (bounded).
+    QList<_tag_wqs_lan_search_userdata_s> search()
+    {
+        QList<_tag_wqs_lan_search_userdata_s> found;
+        for (int round = 0; round < 5 && found.size() < (int)cams_.cameras().size(); ++round) {
+            ZEPLSdk::lanSearchOnce(); // the first may go out before the sockets are open
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            found = ZEPLSdk::getSearchedDeviceUserdatas();
+        }
+        return found;
+    }
+    // A device for camera k, connected with the default credentials.
+    std::shared_ptr<ZEPLDevice> connected(const _tag_wqs_lan_search_userdata_s &rec)
+    {
+        auto dev = std::make_shared<ZEPLDevice>();
+        dev->setUserData(rec);
+        dev->setParam(rec.address, rec.tcp_port);
+        dev->userName() = "admin";
+        dev->password() = "583920";
+        EXPECT_EQ(dev->connect(5000), LXt_Success);
+        EXPECT_TRUE(wait_until([&] { return dev->getConnectStatus() == 1; }, 5000)) << dev->getConnectStatus();
+        devices_.push_back(dev);
+        return dev;
+    }
+    std::string last_payload(int code, const char *transport = "tcp")
+    {
+        auto all = camsim_->events();
+        std::string payload;
+        for (cJSON *e : all) {
+            const cJSON *c = cJSON_GetObjectItem(e, "code");
+            const cJSON *ev = cJSON_GetObjectItem(e, "event");
+            const cJSON *tr = cJSON_GetObjectItem(e, "transport");
+            const cJSON *p = cJSON_GetObjectItem(e, "payload");
+            if (cJSON_IsNumber(c) && c->valueint == code && cJSON_IsString(ev) &&
+                std::string(ev->valuestring) == "request" && cJSON_IsString(tr) && transport == std::string(tr->valuestring) &&
+                cJSON_IsString(p))
+                payload = p->valuestring;
+        }
+        netlab::CamsimProcess::free_events(all);
+        return payload;
+    }
+    netlab::ScenarioBuilder cams_;
+    std::unique_ptr<netlab::Lab> lab_;
+    std::unique_ptr<netlab::CamsimProcess> camsim_;
+    std::vector<std::shared_ptr<ZEPLDevice>> devices_;
+};
+
