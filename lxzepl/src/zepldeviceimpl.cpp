@@ -119,18 +119,22 @@ void ZEPLDeviceImpl::putFrame(int ch, const uint8_t header[56], const uint8_t *d
     s.ring->unlock();
 }
 
-void ZEPLDeviceImpl::onLiveVideoData(ZEPL_HANDLE handle, const wqp_video_frame_s *frame)
+int ZEPLDeviceImpl::frameChannel(ZEPL_HANDLE handle) const
 {
     int ch;
     {
         QMutexLocker locker(&mutex);
         ch = channelOf(handle);
     }
-    if (ch < 0) {
+    if (ch < 0)
         qCritical().noquote() << QString("can not find handle=%1").arg((quintptr)handle, 0, 16);
-        return;
-    }
-    if (!streams[ch].video_on.load())
+    return ch;
+}
+
+void ZEPLDeviceImpl::onLiveVideoData(ZEPL_HANDLE handle, const wqp_video_frame_s *frame)
+{
+    int ch = frameChannel(handle);
+    if (ch < 0 || !streams[ch].video_on.load())
         return;
     uint8_t h[kRecordHeader] = {};
     put32(h, ZEPL_FRAME_MARKER);
@@ -145,16 +149,8 @@ void ZEPLDeviceImpl::onLiveVideoData(ZEPL_HANDLE handle, const wqp_video_frame_s
 
 void ZEPLDeviceImpl::onLiveAudioData(ZEPL_HANDLE handle, const wqp_audio_frame_s *frame)
 {
-    int ch;
-    {
-        QMutexLocker locker(&mutex);
-        ch = channelOf(handle);
-    }
-    if (ch < 0) {
-        qCritical().noquote() << QString("can not find handle=%1").arg((quintptr)handle, 0, 16);
-        return;
-    }
-    if (!streams[ch].audio_on.load())
+    int ch = frameChannel(handle);
+    if (ch < 0 || !streams[ch].audio_on.load())
         return;
     uint8_t h[kRecordHeader] = {};
     put32(h, ZEPL_FRAME_MARKER);

@@ -75,5 +75,7 @@ public:
 
 private:
     int channelOf(ZEPL_HANDLE handle) const; // caller holds the mutex; -1 when none
+    int frameChannel(ZEPL_HANDLE handle) const; // channelOf under the mutex, logged when none
+    ZEPL_HANDLE streamHandle(int channel) const; // logged when the stream is not open
     void putFrame(int channel, const uint8_t header[56], const uint8_t *data, uint32_t length, const char *full);
 };

@@ -92,19 +92,25 @@ void ZEPLDeviceImpl::closeStream(int ch)
         streams[ch].handle = nullptr;
 }
 
-LXt_Error ZEPLDeviceImpl::enableMediaTransmit(int ch, bool video, bool audio)
+ZEPL_HANDLE ZEPLDeviceImpl::streamHandle(int ch) const
 {
-    if (!validChannel(ch))
-        return LXt_InvalidParam;
     ZEPL_HANDLE handle;
     {
         QMutexLocker locker(&mutex);
         handle = streams[ch].handle;
     }
-    if (!handle) {
+    if (!handle)
         qWarning().noquote() << QString("stream %1 handle is null").arg(ch);
+    return handle;
+}
+
+LXt_Error ZEPLDeviceImpl::enableMediaTransmit(int ch, bool video, bool audio)
+{
+    if (!validChannel(ch))
+        return LXt_InvalidParam;
+    ZEPL_HANDLE handle = streamHandle(ch);
+    if (!handle)
         return LXt_NotConnected;
-    }
     streams[ch].video_on = video;
     streams[ch].audio_on = audio;
     return deviceResult(ZEPL_EnableMediaTransmit(handle, video, audio), "enableMediaTransmit");
@@ -114,15 +120,9 @@ LXt_Error ZEPLDeviceImpl::setMediaDataTimeout(int ch, int timeout_ms)
 {
     if (!validChannel(ch))
         return LXt_InvalidParam;
-    ZEPL_HANDLE handle;
-    {
-        QMutexLocker locker(&mutex);
-        handle = streams[ch].handle;
-    }
-    if (!handle) {
-        qWarning().noquote() << QString("stream %1 handle is null").arg(ch);
+    ZEPL_HANDLE handle = streamHandle(ch);
+    if (!handle)
         return LXt_NotConnected;
-    }
     ZEPL_SetMediaDataTimeout(handle, timeout_ms);
     return LXt_Success;
 }

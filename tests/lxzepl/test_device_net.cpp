@@ -7,6 +7,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A two-second H.264 clip made with the ffmpeg command line in a new temporary folder.
+bool make_clip(std::string *dir, std::string *clip)
+{
+    char tmpl[] = "/tmp/ct-lxmedia-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return false;
+    *dir = tmpl;
+    *clip = *dir + "/clip.h264";
+    return std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 2 -c:v libx264 "
+                        "-pix_fmt yuv420p -g 25 -f h264 " + *clip).c_str()) == 0;
+}
+
 TEST_F(LxNet, SearchTableHoldsOneRecordPerCamera)
 {
     netlab::ScenarioBuilder cams;
@@ -131,12 +143,8 @@ TEST_F(LxNet, LanNetworkRequestNeedsNoLogin)
 
 TEST_F(LxNet, StreamMediaIsOffAfterEveryConnectUntilSwitchedOn)
 {
-    char tmpl[] = "/tmp/ct-lxmedia-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
-    std::string clip = dir + "/clip.h264";
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 2 -c:v libx264 "
-                           "-pix_fmt yuv420p -g 25 -f h264 " + clip).c_str()), 0);
+    std::string dir, clip;
+    ASSERT_TRUE(make_clip(&dir, &clip)) << "ffmpeg could not make the test clip";
     netlab::ScenarioBuilder cams;
     cams.subnet("192.168.50", 101, 1,
                 R"("media": {"video": ")" + clip + R"(", "codec": "h264", "width": 320, "height": 240, "fps": 25})");
@@ -174,12 +182,8 @@ TEST_F(LxNet, StreamMediaIsOffAfterEveryConnectUntilSwitchedOn)
 
 TEST_F(LxNet, LibraryReconnectSwitchesMediaOffAgain)
 {
-    char tmpl[] = "/tmp/ct-lxmedia-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
-    std::string clip = dir + "/clip.h264";
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 2 -c:v libx264 "
-                           "-pix_fmt yuv420p -g 25 -f h264 " + clip).c_str()), 0);
+    std::string dir, clip;
+    ASSERT_TRUE(make_clip(&dir, &clip)) << "ffmpeg could not make the test clip";
     netlab::ScenarioBuilder cams;
     // The camera hangs up 3 s after every login; the library logs in again after 1 s.
     cams.subnet("192.168.50", 101, 1,
