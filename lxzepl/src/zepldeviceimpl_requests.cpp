@@ -69,9 +69,11 @@ LXt_Error ZEPLDevice::connect(int timeout_ms)
         return LXt_Failed;
     }
     ZEPL_HANDLE handle = nullptr;
+    // The mutex is held across the call (which never waits on the network) so that the
+    // connection's first report cannot arrive before its handle is stored and be lost.
+    QMutexLocker locker(&d_->mutex);
     int ret = ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, kCommandChannel, u.constData(), p.constData(),
                            nullptr, 0, (uint64_t)(uintptr_t)d_, timeout_ms, &handle);
-    QMutexLocker locker(&d_->mutex);
     if (ret != ZEPL_OK) {
         d_->cmd_status = ChannelConnectFailed;
         qCritical().noquote() << QString(" ret = %1\n").arg(ret);

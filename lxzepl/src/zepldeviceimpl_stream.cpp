@@ -52,9 +52,10 @@ LXt_Error ZEPLDeviceImpl::openStream(int ch, int timeout_ms)
         return LXt_InvalidParam;
     }
     ZEPL_HANDLE handle = nullptr;
+    // Held across the call, as for the command connection: the first report waits for the handle.
+    QMutexLocker locker(&mutex);
     int ret = ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, ch, u.constData(), p.constData(), nullptr, 0,
                            (uint64_t)(uintptr_t)this, timeout_ms, &handle);
-    QMutexLocker locker(&mutex);
     StreamChannelState &s = streams[ch];
     if (ret != ZEPL_OK) {
         s.status = ChannelConnectFailed;

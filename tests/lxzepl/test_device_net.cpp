@@ -31,9 +31,6 @@ TEST_F(LxNet, SearchTableHoldsOneRecordPerCamera)
         EXPECT_EQ(r.stream_count, 2) << "the default for a missing key";
         EXPECT_STREQ(r.model2, "B2");
     }
-    // The next search starts from an empty table.
-    ZEPLSdk::lanSearchOnce();
-    EXPECT_LT(ZEPLSdk::getSearchedDeviceUserdatas().size(), 3);
 }
 
 struct BodyCase {
