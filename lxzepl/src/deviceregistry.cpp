@@ -3,14 +3,15 @@
  */
 #include "deviceregistry.h"
 
-#include <QReadWriteLock>
 #include <QSet>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
-QReadWriteLock &registryLock()
+std::shared_mutex &registryLock()
 {
-    static QReadWriteLock lock;
+    static std::shared_mutex lock;
     return lock;
 }
 
@@ -24,20 +25,20 @@ QSet<ZEPLDeviceImpl *> &registry()
 
 void registerDevice(ZEPLDeviceImpl *device)
 {
-    QWriteLocker locker(&registryLock());
+    std::unique_lock<std::shared_mutex> locker(registryLock());
     registry().insert(device);
 }
 
 void unregisterDevice(ZEPLDeviceImpl *device)
 {
-    QWriteLocker locker(&registryLock());
+    std::unique_lock<std::shared_mutex> locker(registryLock());
     registry().remove(device);
 }
 
 bool withDevice(uint64_t user_ctx, const std::function<void(ZEPLDeviceImpl *)> &fn)
 {
     auto *device = reinterpret_cast<ZEPLDeviceImpl *>(static_cast<uintptr_t>(user_ctx));
-    QReadLocker locker(&registryLock());
+    std::shared_lock<std::shared_mutex> locker(registryLock());
     if (!device || !registry().contains(device))
         return false;
     fn(device);

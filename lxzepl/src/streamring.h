@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <cstdint>
 
 class StreamRing {
@@ -35,5 +35,5 @@ private:
     uint32_t capacity_;
     uint32_t write_ = 0;
     uint32_t read_ = 0;
-    QMutex mutex_;
+    std::mutex mutex_;
 };

@@ -17,7 +17,7 @@ ZEPLDevice::~ZEPLDevice()
 
 void ZEPLDevice::setUserData(const _tag_wqs_lan_search_userdata_s &record)
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     d_->record = record;
     if (d_->alias.isEmpty())
         d_->alias = QString::fromUtf8(record.address);
@@ -25,13 +25,13 @@ void ZEPLDevice::setUserData(const _tag_wqs_lan_search_userdata_s &record)
 
 _tag_wqs_lan_search_userdata_s ZEPLDevice::getUserData() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     return d_->record;
 }
 
 void ZEPLDevice::setParam(const QString &ip, int port)
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     d_->conn_ip = ip;
     d_->conn_port = port;
 }
@@ -53,19 +53,19 @@ QString &ZEPLDevice::alias()
 
 QString ZEPLDevice::serialNumber() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     return QString::fromUtf8(d_->record.serial_no);
 }
 
 bool ZEPLDevice::isConnectParaUsable() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     return !d_->conn_ip.isEmpty() && d_->conn_ip != "0.0.0.0" && d_->conn_ip != "255.255.255.255";
 }
 
 bool ZEPLDevice::isNeedReconnect() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     return d_->conn_ip != QString::fromUtf8(d_->record.address);
 }
 
@@ -86,19 +86,19 @@ void ZEPLDevice::setDevStatus(DevStatus status)
 
 int ZEPLDevice::getStreamChannels() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     return d_->record.stream_count;
 }
 
 int ZEPLDevice::getSupportedNetProtocol() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     return d_->record.net_protocol_set;
 }
 
 QString ZEPLDevice::getHttpUrl() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     QByteArray local = QTextCodec::codecForLocale()->fromUnicode(d_->pwd);
     return QString("http://%1:%2/view/config.html?username=%3&password=%4")
         .arg(QString::fromUtf8(d_->record.address))
@@ -109,7 +109,7 @@ QString ZEPLDevice::getHttpUrl() const
 
 QStringList ZEPLDevice::getRtspUrls() const
 {
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     QStringList urls;
     for (int i = 0; i < d_->record.stream_count / 2; ++i) {
         for (int j = 1; j <= 2; ++j) {
@@ -142,7 +142,7 @@ ChannelStatus ZEPLDevice::getStreamStatus(StreamChannel channel) const
 {
     if (channel != MainStream && channel != SubStream)
         return ChannelIdle;
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     return d_->streams[channel].status;
 }
 
@@ -160,7 +160,7 @@ LXt_Error ZEPLDevice::getCodecInfo(StreamChannel channel, _tag_venc_param_s &vid
 {
     if (channel != MainStream && channel != SubStream)
         return LXt_InvalidParam;
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     video = d_->streams[channel].venc;
     audio = d_->streams[channel].aenc;
     return LXt_Success;

@@ -51,7 +51,7 @@ ZEPLDeviceImpl::~ZEPLDeviceImpl()
 
 ZEPL_HANDLE ZEPLDeviceImpl::commandHandle() const
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     return cmd_handle;
 }
 
@@ -75,7 +75,7 @@ void ZEPLDeviceImpl::onConnectStatus(ZEPL_HANDLE handle, int status)
 {
     int stream = -1;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         if (handle && handle == cmd_handle) {
             cmd_status = status;
             return;
@@ -113,8 +113,7 @@ void ZEPLDeviceImpl::putFrame(int ch, const uint8_t header[56], const uint8_t *d
         s.ring->write(header, kRecordHeader);
         s.ring->write(data, length);
         s.ring->write(nullptr, padding);
-        if (s.frames->available() < 1024)
-            s.frames->release();
+        s.frames->release();
     }
     s.ring->unlock();
 }
@@ -123,7 +122,7 @@ int ZEPLDeviceImpl::frameChannel(ZEPL_HANDLE handle) const
 {
     int ch;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         ch = channelOf(handle);
     }
     if (ch < 0)
@@ -170,7 +169,7 @@ void ZEPLDeviceImpl::onLiveAudioData(ZEPL_HANDLE handle, const wqp_audio_frame_s
 void ZEPLDeviceImpl::onCodecChanged(ZEPL_HANDLE handle, const _tag_venc_param_s &video,
                                     const _tag_aenc_param_s &audio)
 {
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     int ch = channelOf(handle);
     if (ch < 0) {
         qCritical().noquote() << QString("can not find handle=%1").arg((quintptr)handle, 0, 16);
@@ -188,7 +187,7 @@ void ZEPLDeviceImpl::onDiskFormat(int progress)
 {
     std::function<void(int)> fn;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         fn = format_progress;
     }
     if (fn)

@@ -10,14 +10,14 @@
  */
 #pragma once
 
-#include <QMutex>
-#include <QSemaphore>
+#include <mutex>
 #include <QString>
 #include <atomic>
 #include <functional>
 
 #include "lxzepl/zepl_params.h"
 #include "lxzepl/zepl_types.h"
+#include "framesemaphore.h"
 #include "streamring.h"
 #include "zepl_sdk.h"
 
@@ -25,7 +25,7 @@ struct StreamChannelState {
     ZEPL_HANDLE handle = nullptr;
     ChannelStatus status = ChannelIdle;
     StreamRing *ring = nullptr;
-    QSemaphore *frames = nullptr; // counts whole frames in the ring (at most 1024)
+    FrameSemaphore *frames = nullptr; // counts whole frames in the ring
     std::atomic<bool> video_on{false};
     std::atomic<bool> audio_on{false};
     _tag_venc_param_s venc = {};
@@ -40,7 +40,7 @@ public:
     ZEPLDeviceImpl &operator=(const ZEPLDeviceImpl &) = delete;
 
     // Accessors, connection and requests: see ZEPLDevice.h.
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     _tag_wqs_lan_search_userdata_s record;
     QString conn_ip;
     int conn_port = 0;

@@ -55,7 +55,7 @@ LXt_Error ZEPLDevice::connect(int timeout_ms)
     int port, protocols;
     QByteArray u, p;
     {
-        QMutexLocker locker(&d_->mutex);
+        std::lock_guard<std::mutex> locker(d_->mutex);
         ip = d_->conn_ip;
         port = d_->conn_port;
         protocols = d_->record.net_protocol_set;
@@ -71,7 +71,7 @@ LXt_Error ZEPLDevice::connect(int timeout_ms)
     ZEPL_HANDLE handle = nullptr;
     // The mutex is held across the call (which never waits on the network) so that the
     // connection's first report cannot arrive before its handle is stored and be lost.
-    QMutexLocker locker(&d_->mutex);
+    std::lock_guard<std::mutex> locker(d_->mutex);
     int ret = ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, kCommandChannel, u.constData(), p.constData(),
                            nullptr, 0, (uint64_t)(uintptr_t)d_, timeout_ms, &handle);
     if (ret != ZEPL_OK) {
@@ -88,7 +88,7 @@ void ZEPLDevice::disconnect()
 {
     ZEPL_HANDLE handle;
     {
-        QMutexLocker locker(&d_->mutex);
+        std::lock_guard<std::mutex> locker(d_->mutex);
         handle = d_->cmd_handle;
         qInfo().noquote() << "disconnect sn : " + QString::fromUtf8(d_->record.serial_no) + " ip: " +
                                  QString::fromUtf8(d_->record.address) + " ch : Command";
@@ -102,7 +102,7 @@ LXt_Error ZEPLDevice::resetConnectParam()
     ZEPL_HANDLE handle;
     QByteArray u, p;
     {
-        QMutexLocker locker(&d_->mutex);
+        std::lock_guard<std::mutex> locker(d_->mutex);
         handle = d_->cmd_handle;
         u = d_->user.toUtf8();
         p = d_->pwd.toUtf8();
@@ -132,7 +132,7 @@ LXt_Error ZEPLDevice::setVideoOSD(const osd_param_s &param)
 {
     bool gbk;
     {
-        QMutexLocker locker(&d_->mutex);
+        std::lock_guard<std::mutex> locker(d_->mutex);
         gbk = osdNeedsGbk(d_->record.software_version);
     }
     return bodyRequest(d_, "setVideoOSD", [&](char *b, int n) { return param.toJson(b, n, gbk); }, ZEPL_SetVideoOSD,
@@ -237,7 +237,7 @@ LXt_Error ZEPLDevice::getStorageDiskInfo(StorageDisk &disk)
 LXt_Error ZEPLDevice::formatStorageDisk(std::function<void(int)> progress)
 {
     {
-        QMutexLocker locker(&d_->mutex);
+        std::lock_guard<std::mutex> locker(d_->mutex);
         d_->format_progress = std::move(progress);
     }
     return request(d_, "formatStorageDisk", [](ZEPL_HANDLE h) { return ZEPL_FormatStorageDisk(h); });

@@ -28,7 +28,7 @@ void ZEPLDeviceImpl::mallocStreamRingBuf()
 {
     for (int ch = 0; ch < 2; ++ch) {
         if (!streams[ch].frames)
-            streams[ch].frames = new QSemaphore(0);
+            streams[ch].frames = new FrameSemaphore;
         if (!streams[ch].ring)
             streams[ch].ring = StreamRing::create(kRingSize[ch]);
     }
@@ -40,7 +40,7 @@ LXt_Error ZEPLDeviceImpl::openStream(int ch, int timeout_ms)
     int port;
     QByteArray u, p;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         ip = conn_ip;
         port = conn_port;
         u = user.toUtf8();
@@ -53,7 +53,7 @@ LXt_Error ZEPLDeviceImpl::openStream(int ch, int timeout_ms)
     }
     ZEPL_HANDLE handle = nullptr;
     // Held across the call, as for the command connection: the first report waits for the handle.
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     int ret = ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, ch, u.constData(), p.constData(), nullptr, 0,
                            (uint64_t)(uintptr_t)this, timeout_ms, &handle);
     StreamChannelState &s = streams[ch];
@@ -65,8 +65,8 @@ LXt_Error ZEPLDeviceImpl::openStream(int ch, int timeout_ms)
     if (s.ring) {
         s.ring->lock();
         s.ring->clear();
-        while (s.frames && s.frames->tryAcquire(1)) {
-        }
+        if (s.frames)
+            s.frames->drain();
         s.ring->unlock();
     }
     s.handle = handle;
@@ -80,7 +80,7 @@ void ZEPLDeviceImpl::closeStream(int ch)
         return;
     ZEPL_HANDLE handle;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         handle = streams[ch].handle;
         qInfo().noquote() << "disconnect sn : " + QString::fromUtf8(record.serial_no) + " ip: " + conn_ip +
                                  " ch : Stream" + QString::number(ch);
@@ -88,7 +88,7 @@ void ZEPLDeviceImpl::closeStream(int ch)
     if (!handle)
         return;
     ZEPL_Disconnect(handle);
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     if (streams[ch].handle == handle)
         streams[ch].handle = nullptr;
 }
@@ -97,7 +97,7 @@ ZEPL_HANDLE ZEPLDeviceImpl::streamHandle(int ch) const
 {
     ZEPL_HANDLE handle;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         handle = streams[ch].handle;
     }
     if (!handle)
@@ -139,7 +139,7 @@ LXt_Error ZEPLDeviceImpl::readFrame(int ch, _tag_wqp_frame_header *header, int w
         return LXt_StreamBufInvalid;
     }
     StreamChannelState &s = streams[ch];
-    if (!s.frames->tryAcquire(1, wait_ms < 0 ? 0 : wait_ms)) {
+    if (!s.frames->tryAcquire(wait_ms < 0 ? 0 : wait_ms)) {
         qInfo().noquote() << QString("readFrame timeout %1 ms").arg(wait_ms);
         return LXt_Timeout;
     }
@@ -164,6 +164,6 @@ LXt_Error ZEPLDeviceImpl::readFrame(int ch, _tag_wqp_frame_header *header, int w
     if (!err)
         return LXt_Success;
     qCritical().noquote() << QString("err = %1").arg(err);
-    QMutexLocker locker(&mutex);
+    std::lock_guard<std::mutex> locker(mutex);
     return s.status == ZEPL_CONN_CONNECTED ? LXt_StreamDataCorrupted : LXt_StreamOffline;
 }

@@ -40,7 +40,7 @@ struct DeviceView {
 
 DeviceView viewOf(ZEPLDeviceImpl *d)
 {
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     return {d->cmd_handle, QString::fromUtf8(d->record.address), QByteArray(d->record.software_version)};
 }
 

@@ -5,7 +5,7 @@
 
 #include <QDebug>
 #include <QHash>
-#include <QMutex>
+#include <mutex>
 #include <cstring>
 
 #include "deviceregistry.h"
@@ -16,9 +16,9 @@
 
 namespace {
 
-QMutex &tableMutex()
+std::mutex &tableMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -116,7 +116,7 @@ void ZEPLSdkImpl::release()
 LXt_Error ZEPLSdkImpl::lanSearchOnce()
 {
     {
-        QMutexLocker locker(&tableMutex());
+        std::lock_guard<std::mutex> locker(tableMutex());
         table().clear();
     }
     int ret = ZEPL_LanSearchOnce();
@@ -128,7 +128,7 @@ LXt_Error ZEPLSdkImpl::lanSearchOnce()
 
 QList<_tag_wqs_lan_search_userdata_s> ZEPLSdkImpl::searchedDevices()
 {
-    QMutexLocker locker(&tableMutex());
+    std::lock_guard<std::mutex> locker(tableMutex());
     return table().values();
 }
 
@@ -141,7 +141,7 @@ void ZEPLSdkImpl::onSearchAnswer(int service, const char *text, int length)
         qCritical().noquote() << QString("invalid msg [%1]").arg(QString::fromUtf8(text ? text : "", length));
         return;
     }
-    QMutexLocker locker(&tableMutex());
+    std::lock_guard<std::mutex> locker(tableMutex());
     QString key = QString::fromUtf8(record.serial_no);
     auto it = table().find(key);
     if (it == table().end()) {

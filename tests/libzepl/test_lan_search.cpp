@@ -168,7 +168,12 @@ TEST_F(LanExchange, SetNetReachesOnlyTheNamedCameraWhichReportsTheNewAddress)
                        R"(","DHCP":false,"Address":"10.20.0.200","Submask":"255.255.255.0","GateWay":"10.20.0.1","DNS":"10.20.0.1","LockDefault":false})";
     EXPECT_EQ(ZEPL_LanSetNet(1, target.ip.c_str(), body.c_str(), (int)body.size()), ZEPL_OK);
 
+    // camsim logs an answer just after sending it: give the line a moment to land.
     auto answers = answer_events(0x2200);
+    for (int i = 0; i < 100 && answers.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        answers = answer_events(0x2200);
+    }
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_STREQ(cJSON_GetObjectItem(answers[0], "camera")->valuestring, target.serial.c_str());
     netlab::CamsimProcess::free_events(answers);
