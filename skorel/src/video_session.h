@@ -1,0 +1,34 @@
+/*
+ * video_session.h - the state of one video decoder session, shared by its creation and
+ * decoding units.
+ */
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+struct video_session_s {
+    uint32_t codec;
+    AVCodecContext *ctx;
+    AVPacket *packet;
+    AVFrame *sw_frame;
+    AVFrame *hw_frame;      // only with a hardware device
+    AVPixelFormat hw_pix_fmt;
+    uint8_t *rgb_data[4];   // allocated by the first RGB conversion
+    int rgb_linesize[4];
+    int rgb_width;
+    int rgb_height;
+    AVPixelFormat rgb_src_fmt;
+    SwsContext *sws;
+};
+
+struct skorel_rgb_frame_s;
+
+// Converts a software picture to the session's packed RGB image, made at the size of the
+// first picture converted, and fills rgb. On failure rgb is left as it was.
+void video_rgb_convert(video_session_s *s, const AVFrame *frame, uint64_t user,
+                       skorel_rgb_frame_s *rgb);
