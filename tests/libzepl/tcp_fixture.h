@@ -189,6 +189,18 @@ protected:
         return out;
     }
 
+    // Like events(), waiting up to 2 s for at least one line: camsim may log a line just
+    // after acting on it, so the client can see the result first.
+    std::vector<cJSON *> wait_events(const std::string &event)
+    {
+        auto list = events(event);
+        for (int i = 0; i < 100 && list.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            list = events(event);
+        }
+        return list;
+    }
+
     // The last request camsim received with this code, or null (free with cJSON_Delete).
     cJSON *last_request(int code)
     {

@@ -27,7 +27,7 @@ TEST_P(TcpLogin, Matrix)
     ZEPL_HANDLE h = connect(0, c.channel, c.password, &status);
     EXPECT_EQ(status, c.expect_status);
     if (c.expect_wire_auth) {
-        auto logins = events("login");
+        auto logins = wait_events("login");
         ASSERT_FALSE(logins.empty());
         EXPECT_EQ(json_num(logins.back(), "auth_type"), c.expect_wire_auth);
         netlab::CamsimProcess::free_events(logins);
