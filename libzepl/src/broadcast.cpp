@@ -260,8 +260,14 @@ int broadcast_start(int bc_port, int mc_port, broadcast_handler_fn handler)
     }
     g_bc.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     g_bc.monitor_run.store(true);
+    // Open the sockets before the service counts as started: a search sent right after
+    // start would otherwise go out on no interface while the monitor is still starting.
+    if (g_bc.wake_fd >= 0)
+        create_sockets_nolock();
     if (g_bc.wake_fd < 0 || utl_thread_create(&g_bc.thread, recv_thread, nullptr, 0, "zepl-lan") != 0) {
         g_bc.monitor_run.store(false);
+        for (auto &slot : g_bc.slots)
+            close_slot_nolock(&slot);
         if (g_bc.wake_fd >= 0)
             close(g_bc.wake_fd);
         g_bc.wake_fd = -1;

@@ -101,7 +101,8 @@ protected:
         ASSERT_EQ(ZEPL_Init(nullptr, 16, 0, 30, on_connect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
                   ZEPL_OK);
         ASSERT_EQ(ZEPL_StartLanService(ability, AnswerStore::callback), ZEPL_OK);
-        ASSERT_TRUE(wait_sockets(sockets_expected)) << "the LAN sockets did not open";
+        if (wait_for_sockets_)
+            ASSERT_TRUE(wait_sockets(sockets_expected)) << "the LAN sockets did not open";
     }
 
     void TearDown() override
@@ -112,6 +113,9 @@ protected:
         camsim_.reset();
         lab_.reset();
     }
+
+    // Cleared by a test that searches straight after start, as the program does.
+    bool wait_for_sockets_ = true;
 
     bool wait_sockets(int n)
     {

@@ -71,6 +71,15 @@ TEST_F(LanSearch, FindsEveryCameraOnBothPathsAlsoOnAnotherSubnet)
     EXPECT_EQ(lan_search_requests(*camsim_, "multicast"), 1);
 }
 
+TEST_F(LanSearch, SearchRightAfterStartGoesOut)
+{
+    auto cams = twelve_cameras();
+    wait_for_sockets_ = false;
+    start(one_link(cams), cams.json(), 3, "pc0", 2);
+    ASSERT_EQ(ZEPL_LanSearchOnce(), ZEPL_OK);
+    EXPECT_EQ(AnswerStore::get().wait_for(24, 5000).size(), 24u);
+}
+
 class LanAbility : public LanFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LanAbility, SearchUsesOnlyTheEnabledPaths)
