@@ -101,8 +101,9 @@ protected:
         ASSERT_EQ(ZEPL_Init(nullptr, 16, 0, 30, on_connect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
                   ZEPL_OK);
         ASSERT_EQ(ZEPL_StartLanService(ability, AnswerStore::callback), ZEPL_OK);
-        if (wait_for_sockets_)
+        if (wait_for_sockets_) {
             ASSERT_TRUE(wait_sockets(sockets_expected)) << "the LAN sockets did not open";
+        }
     }
 
     void TearDown() override
