@@ -4,6 +4,7 @@ set -euo pipefail
 build=$1
 export CAMSIM="$build/tools/camsim/camsim"
 export CAMFILE="$build/tools/camfile/camfile"
+export CAMTALLY_CLI="$build/camtally/cli/camtally-cli"
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <functional>
 
 #include "devicemap.h"
 
@@ -35,6 +36,10 @@ public Q_SLOTS:
     void slot_importCustom();
 
 private:
+    void noteResult(int ret);
+    bool runTransfer(
+        const std::function<int(ZEPLDevice &, const std::function<void(const QString &)> &)> &transfer);
+
     DevicePtr device_;
     std::atomic<int> result_;
     std::atomic<bool> ran_{false};

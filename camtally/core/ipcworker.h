@@ -31,4 +31,21 @@ public:
 
 private:
     IPCWorker();
+
+    // Each returns the first failing LXt_Error or 0, after sending the command's result text.
+    int runConnectionCommand(int command, const DevicePtr &device, const QVariant &var2, const QVariant &var3);
+    int runSettingsCommand(int command, const DevicePtr &device, const QString &key, const QVariant &var2);
+    int runMaintenanceCommand(int command, const DevicePtr &device, const QString &key, const QVariant &var2);
+    int setUser(const DevicePtr &device, const QString &key, const QVariant &var2);
+
+    // Commands 22 and 23: kFileWorkerStarted when a file worker took over (it reports the
+    // end itself), else the result of the refused start.
+    static constexpr int kFileWorkerStarted = -2;
+    int startImport(const DevicePtr &device, const QString &key, int kinds, int resetAfter);
+    int startUpgrade(const DevicePtr &device, const QString &key, int resetAfter);
+    void startFileWorker(int command, const DevicePtr &device, const QString &key, int kinds, int resetAfter);
+    void finishFileWorker(int command, const DevicePtr &device, const QString &key, int transferResult,
+                          int resetAfter);
+
+    static void sendResult(const QString &key, int command, int ret);
 };

@@ -26,7 +26,8 @@ public:
     // One round: sends the search command now and processes the answers after the window
     // (a single-shot timer on this object's thread), then emits roundProcessed.
     void startRound(int answerWindowMs = kAnswerWindowMs);
-    // Processing of one round's answers (what startRound does when the window ends).
+    // Processing of one round's answers (what startRound does when the window ends);
+    // emits roundProcessed when done.
     void processResults();
     void processResults(const QList<_tag_wqs_lan_search_userdata_s> &records);
 

@@ -1,0 +1,129 @@
+/*
+ * clicommands.cpp - the command table and help texts.
+ */
+#include "clicommands.h"
+
+#include "recordfields.h"
+
+namespace {
+
+const char *const kGlobalHelp =
+    "Global options:\n"
+    "  -i, --interfaces LIST  network interfaces to search on (comma list, e.g. eth1,eth2)\n"
+    "  --user NAME            login user of the cameras (default admin)\n"
+    "  --password TEXT        login password of the cameras (default: the program's)\n"
+    "  --window MS            search answer window, 100-60000 ms (default 3000)\n"
+    "  --format FORMAT        output: table (default), csv or json\n"
+    "  --timeout SECONDS      overall limit for the command's results (default by command)\n"
+    "  --verbose              show the libraries' log lines on standard error\n"
+    "Targets (any mix; a camera matching one of them is a target):\n"
+    "  --all                  every camera found\n"
+    "  --serial SN[,SN...]    by serial number\n"
+    "  --address IP[,IP...]   by current address\n"
+    "  --model M[,M...]       by model or second model\n";
+
+const char *const kExitHelp =
+    "Exit status: 0 every target succeeded, 1 a target failed or did not answer,\n"
+    "2 bad usage or a file that fails its check.\n";
+
+std::vector<CommandSpec> makeCommands()
+{
+    return {
+        {"search", "list every camera that answers one search round", "", "", {}, {}, 0, 0, false},
+        {"status", "connect the cameras and show each one's connection status", "", "", {}, {}, 0, 0,
+         false},
+        {"apply", "apply video, audio, osd, image, lamp, system, user or qwt settings",
+         "KIND [--file SETTINGS.json] [NAME=VALUE...]",
+         "Fields not given keep the program's default values. NAME is a record field;\n"
+         "'camtally-cli apply KIND --help' lists the fields of KIND.\n",
+         {"--file"}, {}, 1, -1, true},
+        {"set-ip", "set addresses: DHCP, one static address, or a range from a start",
+         "dhcp | static ADDRESS | range START  [submask=M] [gateway=G] [dns=D] [lockDefault=0|1]",
+         "range gives the targets consecutive addresses from START in target order,\n"
+         "wrapping to START after .254. Unset fields keep the default network record\n"
+         "(mask 255.255.255.0, gateway 192.168.0.1, DNS 114.114.114.114).\n",
+         {}, {}, 1, -1, true},
+        {"sync-time", "set the cameras' clocks to this computer's time", "", "", {}, {}, 0, 0, true},
+        {"reboot", "reboot the cameras", "", "", {}, {}, 0, 0, true},
+        {"reset", "factory reset", "--simple | --full", "", {}, {"--simple", "--full"}, 0, 0, true},
+        {"clear-custom", "erase customisation data", "[--reset]",
+         "--reset  full reset after a successful erase\n", {}, {"--reset"}, 0, 0, true},
+        {"login", "log the cameras in again with new credentials", "--new-password TEXT [--new-user NAME]",
+         "The targets are reached with --user/--password, then switched to the new login.\n",
+         {"--new-user", "--new-password"}, {}, 0, 0, true},
+        {"factory-test-mode", "switch the cameras to factory-test mode", "[--mode N]",
+         "--mode N  the mode value sent (default 1)\n", {"--mode"}, {}, 0, 0, true},
+        {"upgrade", "upgrade the firmware, with progress per camera", "FIRMWARE.rom [--reset]",
+         "The file is checked before anything is sent. After the upgrade each camera is\n"
+         "rebooted, or fully reset with --reset.\n",
+         {}, {"--reset"}, 1, 1, true},
+        {"import", "import a configuration and/or customisation file",
+         "[--config FILE] [--custom FILE] [--reset]",
+         "Both files are checked before anything is sent; the customisation goes first.\n"
+         "--reset  full reset after the import\n",
+         {"--config", "--custom"}, {"--reset"}, 0, 0, true},
+        {"record", "record one camera's live stream into an MP4 file",
+         "--seconds N --out FILE.mp4 [--stream main|sub]",
+         "The targets must select exactly one camera. N is 1 to 3600.\n",
+         {"--seconds", "--out", "--stream"}, {}, 0, 0, true},
+        {"urls", "show each camera's web and RTSP addresses", "", "", {}, {}, 0, 0, false},
+    };
+}
+
+QString fieldsHelp()
+{
+    QString text = QStringLiteral("Fields per kind:\n");
+    for (const QString &kindName : applyKindNames()) {
+        RecordKind kind;
+        recordKindFromName(kindName, &kind);
+        text += QStringLiteral("  %1:\n").arg(kindName);
+        for (const FieldInfo &f : recordFields(kind))
+            text += QStringLiteral("    %1  %2\n").arg(QString::fromLatin1(f.name), -16).arg(fieldValueHelp(f));
+    }
+    return text;
+}
+
+} // namespace
+
+const std::vector<CommandSpec> &cliCommands()
+{
+    static const std::vector<CommandSpec> commands = makeCommands();
+    return commands;
+}
+
+const CommandSpec *findCommand(const QString &name)
+{
+    for (const CommandSpec &c : cliCommands())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString generalHelp()
+{
+    QString text = QStringLiteral("usage: camtally-cli [GLOBAL OPTIONS] COMMAND [ARGUMENTS]\n\n"
+                                  "Sets up many IP cameras at once from scripts and production lines.\n\n"
+                                  "Commands:\n");
+    for (const CommandSpec &c : cliCommands())
+        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(c.name), -18).arg(QString::fromLatin1(c.summary));
+    text += QStringLiteral("\n") + QString::fromLatin1(kGlobalHelp) + QStringLiteral("\n") +
+            QString::fromLatin1(kExitHelp) +
+            QStringLiteral("\n'camtally-cli COMMAND --help' shows the help of one command.\n");
+    return text;
+}
+
+QString commandHelp(const CommandSpec &command)
+{
+    QString text = QStringLiteral("usage: camtally-cli [GLOBAL OPTIONS] %1 %2\n\n%3.\n")
+                       .arg(QString::fromLatin1(command.name), QString::fromLatin1(command.usage),
+                            QString::fromLatin1(command.summary));
+    if (*command.details)
+        text += QStringLiteral("\n") + QString::fromLatin1(command.details);
+    if (command.needsTargets)
+        text += QStringLiteral("\nNeeds targets: --all, --serial, --address or --model.\n");
+    if (QLatin1String(command.name) == QLatin1String("apply"))
+        text += QStringLiteral("\n") + fieldsHelp();
+    text += QStringLiteral("\n") + QString::fromLatin1(kGlobalHelp) + QStringLiteral("\n") +
+            QString::fromLatin1(kExitHelp);
+    return text;
+}

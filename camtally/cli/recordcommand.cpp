@@ -1,0 +1,177 @@
+/*
+ * recordcommand.cpp - the record command: stream ring to MP4 file.
+ */
+#include "recordcommand.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <vector>
+
+#include "skorel_mp4.h"
+
+namespace {
+
+constexpr int kOpenTimeoutMs = 5000;
+constexpr int kReadWaitMs = 500;
+constexpr int kGraceMs = 10000;
+// The ring of the main stream holds 2 MiB; a frame never exceeds it.
+constexpr size_t kFrameRoom = (2u << 20) + 64;
+// Audio records carry this constant as their fifth word; a video attribute is 16-bit.
+constexpr uint32_t kAudioMarkerWord = 0x10000;
+
+bool waitStreamConnected(const DevicePtr &device, StreamChannel channel)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kOpenTimeoutMs) {
+        if (device->getStreamStatus(channel) == 1)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+class Mp4Sink {
+public:
+    Mp4Sink() = default;
+    Mp4Sink(const Mp4Sink &) = delete;
+    Mp4Sink &operator=(const Mp4Sink &) = delete;
+    ~Mp4Sink() { skorel_close_mp4_file(writer_); }
+    bool open(const QString &path, const _tag_venc_param_s &v, const _tag_aenc_param_s &a)
+    {
+        skorel_mp4_video_param_t video{static_cast<uint32_t>(v.codec), v.width, v.height};
+        skorel_mp4_audio_param_t audio{static_cast<uint32_t>(a.codec), a.sample_rate, a.bit_width, a.channels};
+        hasAudio_ = (a.codec == 33 || a.codec == 34) && a.sample_rate > 0 && a.channels > 0 && a.bit_width > 0;
+        writer_ = skorel_create_mp4_file(path.toLocal8Bit().constData(), &video, hasAudio_ ? &audio : nullptr);
+        return writer_ != nullptr;
+    }
+    bool isOpen() const { return writer_ != nullptr; }
+    bool hasAudio() const { return hasAudio_; }
+    int video(const uint8_t *d, uint32_t n, int64_t t, bool key) { return skorel_write_mp4_video(writer_, d, n, t, key ? 1 : 0); }
+    int audio(const uint8_t *d, uint32_t n, int64_t t) { return skorel_write_mp4_audio(writer_, d, n, t); }
+
+private:
+    skorel_mp4_writer_t *writer_ = nullptr;
+    bool hasAudio_ = false;
+};
+
+struct Recording {
+    const DevicePtr &device;
+    StreamChannel channel;
+    Mp4Sink sink;
+    QElapsedTimer clock;
+    qint64 startedMs = -1; // clock time of the first written frame
+    bool useFrameTimes = true;
+    RecordOutcome outcome;
+
+    int64_t timeOf(const _tag_wqp_frame_header *h) const
+    {
+        return useFrameTimes ? static_cast<int64_t>(h->attr64) : clock.elapsed();
+    }
+    bool onVideo(const _tag_wqp_frame_header *h, const QString &path);
+    void onAudio(const _tag_wqp_frame_header *h);
+};
+
+bool Recording::onVideo(const _tag_wqp_frame_header *h, const QString &path)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(h + 1);
+    _tag_venc_param_s venc{};
+    _tag_aenc_param_s aenc{};
+    device->getCodecInfo(channel, venc, aenc);
+    const bool key = isKeyAccessUnit(data, h->data_length, venc.codec == 2);
+    if (!sink.isOpen()) {
+        if (!key || (venc.codec != 1 && venc.codec != 2) || venc.width <= 0 || venc.height <= 0)
+            return true; // wait for the encoder report and a key frame
+        if (!sink.open(path, venc, aenc)) {
+            outcome.text = QStringLiteral("cannot create '%1'").arg(path);
+            return false;
+        }
+        useFrameTimes = h->attr64 != 0;
+    }
+    const int ret = sink.video(data, h->data_length, timeOf(h), key);
+    if (ret == SKOREL_MP4_NOT_READY)
+        return true;
+    if (ret != SKOREL_MP4_OK) {
+        outcome.text = QStringLiteral("writing '%1' failed (%2)").arg(path).arg(ret);
+        return false;
+    }
+    if (startedMs < 0)
+        startedMs = clock.elapsed();
+    ++outcome.videoFrames;
+    return true;
+}
+
+void Recording::onAudio(const _tag_wqp_frame_header *h)
+{
+    if (startedMs < 0 || !sink.hasAudio())
+        return;
+    if (sink.audio(reinterpret_cast<const uint8_t *>(h + 1), h->data_length, timeOf(h)) == SKOREL_MP4_OK)
+        ++outcome.audioFrames;
+}
+
+} // namespace
+
+bool isKeyAccessUnit(const uint8_t *data, size_t length, bool h265)
+{
+    for (size_t i = 0; i + 3 < length; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const uint8_t b = data[i + 3];
+        if (h265) {
+            const int type = (b >> 1) & 0x3F;
+            if ((type >= 16 && type <= 21) || (type >= 32 && type <= 34))
+                return true;
+        } else {
+            const int type = b & 0x1F;
+            if (type == 5 || type == 7 || type == 8)
+                return true;
+        }
+        i += 2;
+    }
+    return false;
+}
+
+RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int seconds, const QString &path)
+{
+    Recording rec{device, channel, {}, {}, -1, true, {}};
+    if (device->openStream(channel, kOpenTimeoutMs) != LXt_Success || !waitStreamConnected(device, channel)) {
+        device->closeStream(channel);
+        rec.outcome.text = QStringLiteral("OpenStreamFail");
+        return rec.outcome;
+    }
+    device->enableMediaTransmit(channel, true, true);
+    device->requestVideoIFrame(channel);
+    std::vector<uint8_t> buffer(sizeof(_tag_wqp_frame_header) + kFrameRoom);
+    auto *header = reinterpret_cast<_tag_wqp_frame_header *>(buffer.data());
+    const qint64 wantMs = static_cast<qint64>(seconds) * 1000;
+    rec.clock.start();
+    bool good = true;
+    while (good && rec.clock.elapsed() < wantMs + kGraceMs) {
+        if (rec.startedMs >= 0 && rec.clock.elapsed() - rec.startedMs >= wantMs)
+            break;
+        const LXt_Error ret = device->readFrame(channel, header, kReadWaitMs);
+        if (ret == LXt_Timeout)
+            continue;
+        if (ret != LXt_Success || header->data_length > kFrameRoom)
+            break;
+        if (header->words[4] == kAudioMarkerWord)
+            rec.onAudio(header);
+        else
+            good = rec.onVideo(header, path);
+    }
+    const bool complete = rec.startedMs >= 0 && rec.clock.elapsed() - rec.startedMs >= wantMs;
+    device->closeStream(channel);
+    RecordOutcome outcome = rec.outcome;
+    if (good && complete) {
+        outcome.ok = true;
+        outcome.text = QStringLiteral("Recorded %1 s: %2 video, %3 audio frames to %4")
+                           .arg(seconds)
+                           .arg(outcome.videoFrames)
+                           .arg(outcome.audioFrames)
+                           .arg(path);
+    } else if (good) {
+        outcome.text = outcome.videoFrames > 0 ? QStringLiteral("StreamEnded (%1 video frames)").arg(outcome.videoFrames)
+                                               : QStringLiteral("NoVideo");
+    }
+    return outcome;
+}

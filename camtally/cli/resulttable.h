@@ -1,0 +1,32 @@
+/*
+ * resulttable.h - rows of text printed as an aligned table, CSV or a JSON array of objects.
+ */
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <vector>
+
+#include "clioptions.h"
+
+class ResultTable {
+public:
+    // keys: JSON member names; headers: the table and CSV column titles.
+    ResultTable(QStringList keys, QStringList headers);
+
+    void addRow(const QStringList &cells);
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+
+    QString toText(OutputFormat format) const;
+    void print(OutputFormat format, FILE *out = stdout) const;
+
+private:
+    QString table() const;
+    QString csv() const;
+    QString json() const;
+
+    QStringList keys_;
+    QStringList headers_;
+    std::vector<QStringList> rows_;
+};

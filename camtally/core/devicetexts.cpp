@@ -1,0 +1,98 @@
+/*
+ * devicetexts.cpp - the texts of a camera's row. The source texts are marked for the
+ * translation catalogue here and translated when shown, so a language switch takes effect
+ * at the next refresh.
+ */
+#include "devicetexts.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+namespace {
+struct CodeText {
+    int code;
+    const char *text;
+};
+
+const CodeText kStatusTexts[] = {
+    {1, QT_TRANSLATE_NOOP("FrmIpcBatch", "ConnectSucceed")},
+    {2, QT_TRANSLATE_NOOP("FrmIpcBatch", "NoChannelService")},
+    {3, QT_TRANSLATE_NOOP("FrmIpcBatch", "ExceedConnLimit")},
+    {4, QT_TRANSLATE_NOOP("FrmIpcBatch", "AuthFail")},
+    {5, QT_TRANSLATE_NOOP("FrmIpcBatch", "ConnectTimeout")},
+    {6, QT_TRANSLATE_NOOP("FrmIpcBatch", "DisconnectSucceed")},
+    {7, QT_TRANSLATE_NOOP("FrmIpcBatch", "MasterDisconnect")},
+    {8, QT_TRANSLATE_NOOP("FrmIpcBatch", "AbnormalDisconnect")},
+    {10, QT_TRANSLATE_NOOP("FrmIpcBatch", "DeviceUpgrading")},
+    {ChannelConnecting, QT_TRANSLATE_NOOP("FrmIpcBatch", "Connecting")},
+};
+const char kUnknownStatus[] = QT_TRANSLATE_NOOP("FrmIpcBatch", "Disconnected");
+
+const CodeText kLampTypeTexts[] = {
+    {0, QT_TRANSLATE_NOOP("FrmIpcBatch", "InfraredLight")},
+    {1, QT_TRANSLATE_NOOP("FrmIpcBatch", "WhiteLight")},
+    {2, QT_TRANSLATE_NOOP("FrmIpcBatch", "DualLight")},
+};
+
+const CodeText kDayNightTexts[] = {
+    {0, QT_TRANSLATE_NOOP("FrmIpcBatch", "Photoresistor")},
+    {1, QT_TRANSLATE_NOOP("FrmIpcBatch", "SceneBrightness")},
+};
+
+const char kEnable[] = QT_TRANSLATE_NOOP("FrmIpcBatch", "Enable");
+const char kDisable[] = QT_TRANSLATE_NOOP("FrmIpcBatch", "Disable");
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("FrmIpcBatch", text);
+}
+
+// The source text of a code, or nullptr when the table does not know it.
+template <size_t N>
+const char *find(const CodeText (&table)[N], int code)
+{
+    for (const CodeText &entry : table)
+        if (entry.code == code)
+            return entry.text;
+    return nullptr;
+}
+
+template <size_t N>
+QString textOrEmpty(const CodeText (&table)[N], int code)
+{
+    const char *text = find(table, code);
+    return text ? translated(text) : QString();
+}
+
+QString fieldText(const char *field, size_t size)
+{
+    return QString::fromUtf8(field, static_cast<int>(strnlen(field, size)));
+}
+} // namespace
+
+QString channelStatusText(ChannelStatus status)
+{
+    if (status == ChannelIdle || status == ChannelConnectFailed)
+        return QString();
+    const char *text = find(kStatusTexts, status);
+    return translated(text ? text : kUnknownStatus);
+}
+
+QString lampText(int lampType, int dayNightSwitch)
+{
+    return QStringLiteral("%1-%2").arg(textOrEmpty(kLampTypeTexts, lampType),
+                                       textOrEmpty(kDayNightTexts, dayNightSwitch));
+}
+
+QString enableText(int value)
+{
+    return translated(value != 0 ? kEnable : kDisable);
+}
+
+QString modelText(const _tag_wqs_lan_search_userdata_s &record, bool fullModel)
+{
+    const QString model = fieldText(record.model, sizeof record.model);
+    if (!fullModel)
+        return model;
+    return QStringLiteral("%1-%2").arg(fieldText(record.model2, sizeof record.model2), model);
+}

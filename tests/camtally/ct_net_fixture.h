@@ -1,0 +1,349 @@
+/*
+ * ct_net_fixture.h - a camtally test against camsim: private namespaces, the device worker
+ * started in the pc namespace on a thread of its own, the device map filled from a search,
+ * a thread-safe record of the worker's answers and camsim's event log as JSON objects.
+ * Usable from Qt Test and GoogleTest alike (no test macros inside).
+ */
+#pragma once
+
+#include <chrono>
+#include <climits>
+#include <cjson/cJSON.h>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QtGlobal>
+#include <QVariant>
+
+#include "camsim_process.h"
+#include "devicemap.h"
+#include "ipcevent.h"
+#include "ipcworker.h"
+#include "lxzepl/ZEPLDevice.h"
+#include "lxzepl/ZEPLSdk.h"
+#include "netlab.h"
+#include "scenario_builder.h"
+
+namespace ctnet {
+
+// Polls pred every 20 ms for up to timeout_ms, running this thread's events in between.
+template <class Pred> inline bool waitFor(Pred pred, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (pred())
+            return true;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pred();
+}
+
+inline void send(int command, const QVariant &var1 = {}, const QVariant &var2 = {}, const QVariant &var3 = {})
+{
+    Q_EMIT IPCEvent::instance()->sig_sendCommand(command, var1, var2, var3);
+}
+
+struct Finished {
+    int command;
+    QString key;
+    int ret;
+};
+
+// Records sig_cmdResult and sig_cmdFinished from whatever thread emits them.
+class CmdRecorder {
+public:
+    CmdRecorder() : state_(std::make_shared<State>())
+    {
+        auto s = state_;
+        results_ = QObject::connect(IPCEvent::instance(), &IPCEvent::sig_cmdResult,
+                                    [s](const QString &key, const QString &text) {
+                                        std::lock_guard<std::mutex> g(s->lock);
+                                        s->results.push_back({key, text});
+                                    });
+        finished_ = QObject::connect(IPCEvent::instance(), &IPCEvent::sig_cmdFinished,
+                                     [s](int command, const QString &key, int ret) {
+                                         std::lock_guard<std::mutex> g(s->lock);
+                                         s->finished.push_back({command, key, ret});
+                                     });
+    }
+    ~CmdRecorder()
+    {
+        QObject::disconnect(results_);
+        QObject::disconnect(finished_);
+    }
+    CmdRecorder(const CmdRecorder &) = delete;
+    CmdRecorder &operator=(const CmdRecorder &) = delete;
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        state_->results.clear();
+        state_->finished.clear();
+    }
+    // The result texts for one camera, in the order sent.
+    QStringList results(const QString &key) const
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        QStringList out;
+        for (const auto &r : state_->results)
+            if (r.first == key)
+                out << r.second;
+        return out;
+    }
+    std::vector<Finished> finished() const
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        return state_->finished;
+    }
+    // Waits for the n-th (from 1) sig_cmdFinished of this command and key; its ret, or
+    // INT_MIN when it did not come in time.
+    int waitFinished(int command, const QString &key, int timeout_ms, int n = 1) const
+    {
+        int ret = INT_MIN;
+        waitFor(
+            [&] {
+                int seen = 0;
+                for (const auto &f : finished())
+                    if (f.command == command && f.key == key && ++seen == n) {
+                        ret = f.ret;
+                        return true;
+                    }
+                return false;
+            },
+            timeout_ms);
+        return ret;
+    }
+    bool waitResult(const QString &key, const QString &text, int timeout_ms) const
+    {
+        return waitFor([&] { return results(key).contains(text); }, timeout_ms);
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::vector<std::pair<QString, QString>> results;
+        std::vector<Finished> finished;
+    };
+    std::shared_ptr<State> state_;
+    QMetaObject::Connection results_;
+    QMetaObject::Connection finished_;
+};
+
+// Collects the Qt log lines of every thread, by type, while it exists (one at a time);
+// each line is passed on to the handler that was installed before.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        std::lock_guard<std::mutex> g(state().lock);
+        state().lines.clear();
+        state().previous = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(state().previous); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QStringList lines(QtMsgType type) const
+    {
+        std::lock_guard<std::mutex> g(state().lock);
+        QStringList out;
+        for (const auto &line : state().lines)
+            if (line.first == type)
+                out << line.second;
+        return out;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> g(state().lock);
+        state().lines.clear();
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::vector<std::pair<QtMsgType, QString>> lines;
+        QtMessageHandler previous = nullptr;
+    };
+    static State &state()
+    {
+        static State s;
+        return s;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        QtMessageHandler previous;
+        {
+            std::lock_guard<std::mutex> g(state().lock);
+            state().lines.push_back({type, text});
+            previous = state().previous;
+        }
+        if (previous)
+            previous(type, context, text);
+    }
+};
+
+// One lab per test case (or per test function): start() brings everything up, stop() (or
+// the destructor) takes it all down again, also after a failed start.
+class CtNet {
+public:
+    ~CtNet() { stop(); }
+
+    // False with *why on failure; *skip says the namespaces are unavailable (skip the test).
+    bool start(const netlab::ScenarioBuilder &cams, QString *why, bool *skip = nullptr)
+    {
+        std::string reason;
+        if (skip)
+            *skip = false;
+        if (!netlab::Lab::available(&reason)) {
+            if (skip)
+                *skip = true;
+            *why = QString::fromStdString(reason);
+            return false;
+        }
+        cams_ = cams;
+        lab_ = std::make_unique<netlab::Lab>(
+            std::vector<netlab::Link>{{"pc0", {"192.168.50.10/24"}, "cam0", cams.cidrs()}});
+        if (!lab_->ok())
+            return fail(why, "lab: " + lab_->error());
+        camsim_ = std::make_unique<netlab::CamsimProcess>();
+        if (!camsim_->start(*lab_, cams.json(), &reason))
+            return fail(why, "camsim: " + reason);
+        if (!lab_->enterPc())
+            return fail(why, "cannot enter the pc namespace");
+        setenv("ZEPL_LAN_INTERFACES", "pc0", 1);
+        // The SDK's threads are started here, so they live in the pc namespace.
+        if (!IPCWorker::instance()->init())
+            return fail(why, "IPCWorker::init failed");
+        sdk_ = true;
+        thread_ = std::make_unique<QThread>();
+        thread_->setObjectName("ct-worker");
+        IPCWorker::instance()->moveToThread(thread_.get());
+        thread_->start();
+        return true;
+    }
+
+    void stop()
+    {
+        if (thread_) {
+            // Bring the worker home so that the next lab can move it again.
+            QThread *home = QCoreApplication::instance()->thread();
+            QMetaObject::invokeMethod(
+                IPCWorker::instance(), [home] { IPCWorker::instance()->moveToThread(home); },
+                Qt::BlockingQueuedConnection);
+            thread_->quit();
+            thread_->wait(10000);
+            thread_.reset();
+        }
+        for (const auto &dev : DeviceMap::snapshot())
+            dev->disconnect();
+        DeviceMap::clear();
+        if (sdk_)
+            ZEPLSdk::release();
+        sdk_ = false;
+        unsetenv("ZEPL_LAN_INTERFACES");
+        camsim_.reset();
+        lab_.reset();
+    }
+
+    // Searches (bounded) until every camera answered, then puts one device per camera in
+    // the device map with these credentials, connected when connect is true. The number of
+    // devices in the map.
+    int fillDeviceMap(bool connect = true, const QString &user = "admin", const QString &password = "583920")
+    {
+        QList<_tag_wqs_lan_search_userdata_s> found;
+        for (int round = 0; round < 6 && found.size() < (int)cams_.cameras().size(); ++round) {
+            ZEPLSdk::lanSearchOnce(); // the first may go out before the sockets are open
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            found = ZEPLSdk::getSearchedDeviceUserdatas();
+        }
+        for (const auto &rec : found) {
+            auto dev = std::make_shared<ZEPLDevice>();
+            dev->setUserData(rec);
+            dev->setParam(rec.address, rec.tcp_port);
+            dev->userName() = user;
+            dev->password() = password;
+            DeviceMap::insert(dev->serialNumber(), dev);
+        }
+        if (connect)
+            for (const auto &dev : DeviceMap::snapshot())
+                if (dev->connect(5000) == LXt_Success)
+                    waitFor([&] { return dev->getConnectStatus() == 1; }, 5000);
+        return DeviceMap::size();
+    }
+
+    // The serial number of camera k of the scenario.
+    QString serial(int k) const { return QString::fromStdString(cams_.cameras().at(k).serial); }
+
+    // camsim's event log so far, one object per line.
+    std::vector<QJsonObject> events() const
+    {
+        std::vector<QJsonObject> out;
+        auto all = camsim_->events();
+        for (cJSON *e : all) {
+            char *text = cJSON_PrintUnformatted(e);
+            out.push_back(QJsonDocument::fromJson(QByteArray(text)).object());
+            cJSON_free(text);
+        }
+        netlab::CamsimProcess::free_events(all);
+        return out;
+    }
+    // The TCP events of one kind ("request", "import", "account", ...) of one camera,
+    // optionally only those with this message code.
+    std::vector<QJsonObject> tcpEvents(const QString &serial, const QString &event, int code = -1) const
+    {
+        std::vector<QJsonObject> out;
+        for (const auto &e : events())
+            if (e.value("transport").toString() == "tcp" && e.value("event").toString() == event &&
+                e.value("camera").toString() == serial && (code < 0 || e.value("code").toInt() == code))
+                out.push_back(e);
+        return out;
+    }
+    // The LAN requests with this code.
+    std::vector<QJsonObject> lanRequests(int code) const
+    {
+        std::vector<QJsonObject> out;
+        for (const auto &e : events())
+            if (e.value("transport").toString() == "lan" && e.value("event").toString() == "request" &&
+                e.value("code").toInt() == code)
+                out.push_back(e);
+        return out;
+    }
+    // Waits until pred holds for camsim's event log (camsim writes some lines just after
+    // it answered).
+    bool waitEvents(const std::function<bool(const std::vector<QJsonObject> &)> &pred, int timeout_ms) const
+    {
+        return waitFor([&] { return pred(events()); }, timeout_ms);
+    }
+
+    netlab::Lab &lab() { return *lab_; }
+    netlab::CamsimProcess &camsim() { return *camsim_; }
+    const netlab::ScenarioBuilder &cams() const { return cams_; }
+
+private:
+    bool fail(QString *why, const std::string &text)
+    {
+        *why = QString::fromStdString(text);
+        stop();
+        return false;
+    }
+
+    netlab::ScenarioBuilder cams_;
+    std::unique_ptr<netlab::Lab> lab_;
+    std::unique_ptr<netlab::CamsimProcess> camsim_;
+    std::unique_ptr<QThread> thread_;
+    bool sdk_ = false;
+};
+
+} // namespace ctnet

@@ -1,0 +1,363 @@
+/*
+ * test_upkeep.cpp - search rounds and connection upkeep.
+ * Unit part: search records built here, a stepped clock and no worker; the commands the
+ * upkeep sends to the worker are read from IPCEvent.
+ * Net part ("net" argument): a real worker thread and camsim in private namespaces; the
+ * upkeep runs real rounds, connects the camera it finds, disconnects it once it has been
+ * silent for longer than the ageing limit (the cams link is taken down and the clock
+ * stepped), connects it again when it is back in time and forgets it otherwise.
+ */
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+
+#include "appsettings.h"
+#include "devicemap.h"
+#include "ipccommand.h"
+#include "ipcevent.h"
+#include "searchupkeep.h"
+#include "upkeep_lab.h"
+#include "upkeepclock.h"
+#include "zepldeviceimpl.h"
+
+namespace {
+using Record = _tag_wqs_lan_search_userdata_s;
+
+Record makeRecord(const char *serial, const char *address, uint64_t receiveTime, int port = 34567)
+{
+    Record r;
+    initSearchRecordDefaults(&r);
+    std::strncpy(r.serial_no, serial, sizeof r.serial_no - 1);
+    std::strncpy(r.address, address, sizeof r.address - 1);
+    r.tcp_port = port;
+    r.receive_time = receiveTime;
+    return r;
+}
+
+// "command:key" or "command:key:var2" for every command sent so far.
+QStringList commandsSent(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy) {
+        QString text = QString::number(args.at(0).toInt()) + ":" + args.at(1).value<QVariant>().toString();
+        const QVariant var2 = args.at(2).value<QVariant>();
+        if (var2.isValid())
+            text += ":" + var2.toString();
+        if (args.at(3).value<QVariant>().isValid())
+            text += ":var3";
+        out << text;
+    }
+    return out;
+}
+
+void setStatus(const DevicePtr &device, int status)
+{
+    device->impl()->cmd_status = status;
+}
+
+QString connectAddress(const DevicePtr &device)
+{
+    std::lock_guard<std::mutex> locker(device->impl()->mutex);
+    return device->impl()->conn_ip + ":" + QString::number(device->impl()->conn_port);
+}
+
+std::atomic<uint64_t> steppedNow{1000000};
+} // namespace
+
+class TestUpkeepUnit final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        upkeepclock::setSource([] { return steppedNow.load(); });
+    }
+    void cleanupTestCase() { upkeepclock::setSource({}); }
+    void init()
+    {
+        DeviceMap::clear();
+        appSettings() = AppSettings();
+        steppedNow = 1000000;
+    }
+
+    void newCamera_data()
+    {
+        QTest::addColumn<bool>("factoryTest");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("usable") << false << "10.1.1.5" << QStringList{"2:SN1"};
+        QTest::newRow("factory test first") << true << "10.1.1.5" << QStringList{"20:SN1:true", "2:SN1"};
+        QTest::newRow("zero address") << false << "0.0.0.0" << QStringList{};
+        QTest::newRow("broadcast address") << false << "255.255.255.255" << QStringList{};
+        QTest::newRow("empty address") << false << "" << QStringList{};
+        QTest::newRow("factory test, unusable") << true << "0.0.0.0" << QStringList{"20:SN1:true"};
+    }
+    void newCamera()
+    {
+        QFETCH(bool, factoryTest);
+        QFETCH(QString, address);
+        QFETCH(QStringList, expected);
+        appSettings().enableFactoryTest = factoryTest ? 1 : 0;
+        defaultUserName() = "operator";
+        defaultPassword() = "s3cret";
+        SearchUpkeep upkeep;
+        QSignalSpy spy(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        QSignalSpy rounds(&upkeep, &SearchUpkeep::roundProcessed);
+        upkeep.processResults({makeRecord("SN1", address.toUtf8().constData(), steppedNow)});
+        QCOMPARE(commandsSent(spy), expected);
+        QCOMPARE(rounds.count(), 1);
+        const DevicePtr device = DeviceMap::find("SN1");
+        QVERIFY(device);
+        QCOMPARE(DeviceMap::size(), 1);
+        QCOMPARE(device->userName(), QString("operator"));
+        QCOMPARE(device->password(), QString("s3cret"));
+        QCOMPARE(connectAddress(device), address + ":34567");
+        QCOMPARE(device->getConnectStatus(), ChannelStatus(ChannelIdle));
+        defaultUserName() = "admin";
+        defaultPassword() = "583920";
+    }
+
+    // A camera already in the map answers again, maybe from a new address.
+    void knownCamera_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("connected, same address") << 1 << "10.1.1.5" << QStringList{};
+        QTest::newRow("connected, moved") << 1 << "10.1.1.9" << QStringList{"3:SN1"};
+        QTest::newRow("connecting, moved") << 254 << "10.1.1.9" << QStringList{"3:SN1"};
+        QTest::newRow("idle retries") << 0 << "10.1.1.5" << QStringList{"2:SN1"};
+        QTest::newRow("failed retries at new address") << 255 << "10.1.1.9" << QStringList{"2:SN1"};
+        QTest::newRow("failed, now unusable") << 255 << "0.0.0.0" << QStringList{};
+        QTest::newRow("closed, back") << 6 << "10.1.1.5" << QStringList{"2:SN1"};
+        QTest::newRow("closed, back moved") << 6 << "10.1.1.9" << QStringList{"3:SN1", "2:SN1"};
+        QTest::newRow("auth failed, same address") << 4 << "10.1.1.5" << QStringList{};
+    }
+    void knownCamera()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, address);
+        QFETCH(QStringList, expected);
+        SearchUpkeep upkeep;
+        upkeep.processResults({makeRecord("SN1", "10.1.1.5", steppedNow)});
+        const DevicePtr device = DeviceMap::find("SN1");
+        QVERIFY(device);
+        setStatus(device, status);
+        steppedNow += 5000;
+        QSignalSpy spy(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        upkeep.processResults({makeRecord("SN1", address.toUtf8().constData(), steppedNow, 34568)});
+        QCOMPARE(commandsSent(spy), expected);
+        QVERIFY(DeviceMap::find("SN1") == device);
+        QCOMPARE(QString::fromUtf8(device->getUserData().address), address);
+        QCOMPARE(device->getUserData().tcp_port, 34568);
+    }
+
+    // Nothing answers; the stored answer is `age` old. Two rounds.
+    void ageing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("connected, at the limit") << 1 << 32000 << QStringList{} << true;
+        QTest::newRow("connected, past the limit") << 1 << 32001 << QStringList{"4:SN1", "4:SN1"} << true;
+        QTest::newRow("connecting, silent") << 254 << 40000 << QStringList{"4:SN1", "4:SN1"} << true;
+        QTest::newRow("idle, silent") << 0 << 32001 << QStringList{"4:SN1", "4:SN1"} << true;
+        QTest::newRow("closed, at the limit") << 6 << 32000 << QStringList{"2:SN1", "2:SN1"} << true;
+        QTest::newRow("closed, past the limit") << 6 << 32001 << QStringList{} << false;
+        QTest::newRow("answer stamped after now") << 1 << -500 << QStringList{} << true;
+    }
+    void ageing()
+    {
+        QFETCH(int, status);
+        QFETCH(int, age);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, kept);
+        SearchUpkeep upkeep;
+        upkeep.processResults({makeRecord("SN1", "0.0.0.0", steppedNow)});
+        const DevicePtr device = DeviceMap::find("SN1");
+        QVERIFY(device);
+        setStatus(device, status);
+        steppedNow += age;
+        QSignalSpy spy(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        upkeep.processResults({});
+        upkeep.processResults({});
+        QCOMPARE(commandsSent(spy), expected);
+        QCOMPARE(bool(DeviceMap::find("SN1")), kept);
+    }
+
+    void sameSerialTwiceIsOneEntry()
+    {
+        SearchUpkeep upkeep;
+        QSignalSpy spy(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        upkeep.processResults({makeRecord("SN1", "10.1.1.5", steppedNow, 1000),
+                               makeRecord("SN1", "10.1.2.7", steppedNow, 2000)});
+        QCOMPARE(DeviceMap::size(), 1);
+        const DevicePtr device = DeviceMap::find("SN1");
+        QCOMPARE(QString::fromUtf8(device->getUserData().address), QString("10.1.2.7"));
+        QCOMPARE(connectAddress(device), QString("10.1.2.7:2000"));
+        QCOMPARE(commandsSent(spy), (QStringList{"2:SN1", "2:SN1"}));
+    }
+
+    void recordFilter()
+    {
+        SearchUpkeep upkeep;
+        upkeep.processResults({makeRecord("SN1", "10.1.1.5", steppedNow), makeRecord("SN2", "10.1.1.6", steppedNow)});
+        upkeep.setRecordFilter([](const Record &r) { return std::strcmp(r.serial_no, "SN1") != 0; });
+        steppedNow += 32001;
+        QSignalSpy spy(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        upkeep.processResults({makeRecord("SN1", "10.1.1.9", steppedNow), makeRecord("SN2", "10.1.1.6", steppedNow),
+                               makeRecord("SN3", "10.1.1.7", steppedNow)});
+        // SN1's answer is ignored as if it had not come: not refreshed, so it ages.
+        QCOMPARE(commandsSent(spy), (QStringList{"2:SN2", "2:SN3", "4:SN1"}));
+        QCOMPARE(QString::fromUtf8(DeviceMap::find("SN1")->getUserData().address), QString("10.1.1.5"));
+        upkeep.setRecordFilter({});
+        spy.clear();
+        upkeep.processResults({makeRecord("SN1", "10.1.1.9", steppedNow)});
+        QCOMPARE(commandsSent(spy), QStringList{"2:SN1"});
+    }
+
+    void roundSearchesThenProcessesAfterTheWindow()
+    {
+        SearchUpkeep upkeep;
+        QSignalSpy spy(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        QSignalSpy rounds(&upkeep, &SearchUpkeep::roundProcessed);
+        upkeep.startRound(50);
+        QCOMPARE(commandsSent(spy), QStringList{"0:"});
+        QCOMPARE(rounds.count(), 0);
+        QVERIFY(rounds.wait(5000));
+        QCOMPARE(rounds.count(), 1);
+    }
+};
+
+class TestUpkeepNet final : public QObject {
+    Q_OBJECT
+
+private:
+    UpkeepLab lab_;
+    std::unique_ptr<SearchUpkeep> upkeep_;
+    static std::atomic<int64_t> offset_;
+    QString key_;
+
+    static uint64_t bootMs()
+    {
+        struct timespec now {};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+    }
+    bool round()
+    {
+        QSignalSpy done(upkeep_.get(), &SearchUpkeep::roundProcessed);
+        upkeep_->startRound(1000);
+        return done.wait(10000);
+    }
+    static bool waitStatus(const DevicePtr &device, int status, int timeoutMs)
+    {
+        return ctnet::waitFor([&] { return device->getConnectStatus() == status; }, timeoutMs);
+    }
+    // Rounds (bounded) until the camera is in the map and connected.
+    DevicePtr connectedCamera()
+    {
+        for (int i = 0; i < 8; ++i) {
+            if (!round())
+                return nullptr;
+            const DevicePtr device = DeviceMap::find(key_);
+            if (device && waitStatus(device, 1, 5000))
+                return device;
+        }
+        return nullptr;
+    }
+    // Takes the camera off the network and lets more than the ageing limit pass since its
+    // last answer: the next round has it disconnected.
+    void silenceAndDisconnect(const DevicePtr &device)
+    {
+        QVERIFY(lab_.setLink(false));
+        offset_ = int64_t(SearchUpkeep::kAgeingLimitMs) + 1000;
+        QSignalSpy commands(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        QVERIFY(round());
+        QVERIFY(commandsSent(commands).contains(QString("%1:%2").arg(CmdDisconnect).arg(key_)));
+        QVERIFY(waitStatus(device, 6, 10000));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString why;
+        bool skip = false;
+        if (!lab_.start(netlab::ScenarioBuilder().subnet("192.168.50", 101, 1), &why, &skip)) {
+            if (skip)
+                QSKIP(qPrintable(why));
+            QFAIL(qPrintable(why));
+        }
+        key_ = lab_.serial(0);
+        upkeep_ = std::make_unique<SearchUpkeep>();
+        upkeepclock::setSource([] { return uint64_t(int64_t(bootMs()) + offset_.load()); });
+    }
+    void cleanupTestCase()
+    {
+        lab_.stop();
+        upkeepclock::setSource({});
+        upkeep_.reset();
+    }
+    void cleanup()
+    {
+        offset_ = 0;
+        lab_.setLink(true);
+    }
+
+    void connectsFoundCamera()
+    {
+        const DevicePtr device = connectedCamera();
+        QVERIFY(device);
+        QCOMPARE(QString::fromUtf8(device->getUserData().address), QString("192.168.50.101"));
+        QVERIFY(lab_.logins(key_).contains(qMakePair(QString("admin"), 0)));
+    }
+
+    void connectsAgainWhenBackInTime()
+    {
+        const DevicePtr device = connectedCamera();
+        QVERIFY(device);
+        silenceAndDisconnect(device);
+        QVERIFY(lab_.setLink(true));
+        offset_ = 0;
+        QSignalSpy commands(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
+        bool connected = false;
+        for (int i = 0; i < 6 && !connected; ++i) {
+            QVERIFY(round());
+            QVERIFY(DeviceMap::find(key_) == device);
+            connected = waitStatus(device, 1, 3000);
+        }
+        QVERIFY(connected);
+        QVERIFY(commandsSent(commands).contains(QString("%1:%2").arg(CmdConnect).arg(key_)));
+    }
+
+    void forgetsSilentCamera()
+    {
+        const DevicePtr device = connectedCamera();
+        QVERIFY(device);
+        silenceAndDisconnect(device);
+        QVERIFY(round());
+        QVERIFY(!DeviceMap::find(key_));
+        QCOMPARE(device->getConnectStatus(), ChannelStatus(6));
+    }
+};
+
+std::atomic<int64_t> TestUpkeepNet::offset_{0};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool net = argc > 1 && std::strcmp(argv[argc - 1], "net") == 0;
+    if (net)
+        --argc;
+    if (net) {
+        TestUpkeepNet test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    TestUpkeepUnit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_upkeep.moc"

@@ -1,0 +1,7 @@
+# Parameter records, the device worker's commands and the upgrade and import workers.
+camtally_core_test(records test_records.cpp unit 60 ct_tsan_defaults.cpp)
+camtally_core_test(worker test_worker.cpp net 300 ct_tsan_defaults.cpp)
+camtally_core_test(filejobs test_filejobs.cpp net 400 ct_tsan_defaults.cpp)
+if(TARGET camfile)
+  add_dependencies(test_ct_filejobs camfile)
+endif()
