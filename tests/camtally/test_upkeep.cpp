@@ -9,6 +9,7 @@
  */
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -18,7 +19,7 @@
 #include "ipccommand.h"
 #include "ipcevent.h"
 #include "searchupkeep.h"
-#include "upkeep_lab.h"
+#include "ct_net_fixture.h"
 #include "upkeepclock.h"
 #include "zepldeviceimpl.h"
 
@@ -236,7 +237,7 @@ class TestUpkeepNet final : public QObject {
     Q_OBJECT
 
 private:
-    UpkeepLab lab_;
+    ctnet::CtNet lab_;
     std::unique_ptr<SearchUpkeep> upkeep_;
     static std::atomic<int64_t> offset_;
     QString key_;
@@ -252,6 +253,12 @@ private:
         QSignalSpy done(upkeep_.get(), &SearchUpkeep::roundProcessed);
         upkeep_->startRound(1000);
         return done.wait(10000);
+    }
+    // Takes the cameras' side of the link down or up: the camera falls silent or answers again.
+    // Only once the lab is up (key_ is set then).
+    bool setLink(bool up)
+    {
+        return !key_.isEmpty() && lab_.lab().ip(netlab::Side::Cams, {"link", "set", "cam0", up ? "up" : "down"});
     }
     static bool waitStatus(const DevicePtr &device, int status, int timeoutMs)
     {
@@ -273,7 +280,7 @@ private:
     // last answer: the next round has it disconnected.
     void silenceAndDisconnect(const DevicePtr &device)
     {
-        QVERIFY(lab_.setLink(false));
+        QVERIFY(setLink(false));
         offset_ = int64_t(SearchUpkeep::kAgeingLimitMs) + 1000;
         QSignalSpy commands(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
         QVERIFY(round());
@@ -304,7 +311,7 @@ private Q_SLOTS:
     void cleanup()
     {
         offset_ = 0;
-        lab_.setLink(true);
+        setLink(true);
     }
 
     void connectsFoundCamera()
@@ -312,7 +319,10 @@ private Q_SLOTS:
         const DevicePtr device = connectedCamera();
         QVERIFY(device);
         QCOMPARE(QString::fromUtf8(device->getUserData().address), QString("192.168.50.101"));
-        QVERIFY(lab_.logins(key_).contains(qMakePair(QString("admin"), 0)));
+        const auto logins = lab_.tcpEvents(key_, "login");
+        QVERIFY(std::any_of(logins.begin(), logins.end(), [](const QJsonObject &e) {
+            return e.value("user").toString() == "admin" && e.value("result") == QJsonValue(0);
+        }));
     }
 
     void connectsAgainWhenBackInTime()
@@ -320,7 +330,7 @@ private Q_SLOTS:
         const DevicePtr device = connectedCamera();
         QVERIFY(device);
         silenceAndDisconnect(device);
-        QVERIFY(lab_.setLink(true));
+        QVERIFY(setLink(true));
         offset_ = 0;
         QSignalSpy commands(IPCEvent::instance(), &IPCEvent::sig_sendCommand);
         bool connected = false;
