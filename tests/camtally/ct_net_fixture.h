@@ -264,7 +264,7 @@ public:
     {
         QList<_tag_wqs_lan_search_userdata_s> found;
         for (int round = 0; round < 6 && found.size() < (int)cams_.cameras().size(); ++round) {
-            ZEPLSdk::lanSearchOnce(); // the first may go out before the sockets are open
+            ZEPLSdk::lanSearchOnce(); // a datagram can be lost: search again until all answered
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             found = ZEPLSdk::getSearchedDeviceUserdatas();
         }
