@@ -26,16 +26,6 @@ bool connectSettled(ChannelStatus status)
 
 } // namespace
 
-QString serialOf(const SearchRecord &record)
-{
-    return textField(record.serial_no, sizeof record.serial_no);
-}
-
-QString addressOf(const SearchRecord &record)
-{
-    return textField(record.address, sizeof record.address);
-}
-
 CliSession::CliSession(const CliOptions &options, QObject *parent)
     : QObject(parent), options_(options)
 {

@@ -44,5 +44,3 @@ private:
     bool started_ = false;
 };
 
-QString serialOf(const SearchRecord &record);
-QString addressOf(const SearchRecord &record);

@@ -10,6 +10,10 @@
 
 #include "lxzepl/zepl_params.h"
 
+// A record's serial number and address as text.
+QString serialOf(const _tag_wqs_lan_search_userdata_s &record);
+QString addressOf(const _tag_wqs_lan_search_userdata_s &record);
+
 class TargetSelection {
 public:
     bool all = false;

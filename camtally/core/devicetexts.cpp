@@ -6,7 +6,8 @@
 #include "devicetexts.h"
 
 #include <QCoreApplication>
-#include <cstring>
+
+#include "devparams.h"
 
 namespace {
 struct CodeText {
@@ -64,10 +65,6 @@ QString textOrEmpty(const CodeText (&table)[N], int code)
     return text ? translated(text) : QString();
 }
 
-QString fieldText(const char *field, size_t size)
-{
-    return QString::fromUtf8(field, static_cast<int>(strnlen(field, size)));
-}
 } // namespace
 
 QString channelStatusText(ChannelStatus status)
@@ -91,8 +88,8 @@ QString enableText(int value)
 
 QString modelText(const _tag_wqs_lan_search_userdata_s &record, bool fullModel)
 {
-    const QString model = fieldText(record.model, sizeof record.model);
+    const QString model = textField(record.model, sizeof record.model);
     if (!fullModel)
         return model;
-    return QStringLiteral("%1-%2").arg(fieldText(record.model2, sizeof record.model2), model);
+    return QStringLiteral("%1-%2").arg(textField(record.model2, sizeof record.model2), model);
 }

@@ -6,12 +6,12 @@
 
 #include <QTimer>
 #include <QVariant>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "appsettings.h"
 #include "devicemap.h"
+#include "devparams.h"
 #include "ipccommand.h"
 #include "ipcevent.h"
 #include "lxzepl/ZEPLSdk.h"
@@ -26,11 +26,6 @@ struct PendingCommand {
     QVariant var2;
 };
 using PendingCommands = std::vector<PendingCommand>;
-
-QString fieldText(const char *field, size_t size)
-{
-    return QString::fromUtf8(field, static_cast<int>(strnlen(field, size)));
-}
 
 void send(const PendingCommands &commands)
 {
@@ -81,8 +76,8 @@ void SearchUpkeep::setRecordFilter(std::function<bool(const _tag_wqs_lan_search_
 
 void SearchUpkeep::addOrRefresh(const _tag_wqs_lan_search_userdata_s &record)
 {
-    const QString key = fieldText(record.serial_no, sizeof record.serial_no);
-    const QString address = fieldText(record.address, sizeof record.address);
+    const QString key = textField(record.serial_no, sizeof record.serial_no);
+    const QString address = textField(record.address, sizeof record.address);
     const int port = record.tcp_port;
     PendingCommands commands;
     {
