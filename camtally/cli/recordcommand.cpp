@@ -62,6 +62,7 @@ struct Recording {
     QElapsedTimer clock;
     qint64 startedMs = -1; // clock time of the first written frame
     bool useFrameTimes = true;
+    bool h265 = false;
     RecordOutcome outcome;
 
     int64_t timeOf(const _tag_wqp_frame_header *h) const
@@ -75,12 +76,14 @@ struct Recording {
 bool Recording::onVideo(const _tag_wqp_frame_header *h, const QString &path)
 {
     const auto *data = reinterpret_cast<const uint8_t *>(h + 1);
-    _tag_venc_param_s venc{};
-    _tag_aenc_param_s aenc{};
-    device->getCodecInfo(channel, venc, aenc);
-    const bool key = isKeyAccessUnit(data, h->data_length, venc.codec == 2);
     if (!sink.isOpen()) {
-        if (!key || (venc.codec != 1 && venc.codec != 2) || venc.width <= 0 || venc.height <= 0)
+        // The codec report fixes the track; once the file is open it is not asked again.
+        _tag_venc_param_s venc{};
+        _tag_aenc_param_s aenc{};
+        device->getCodecInfo(channel, venc, aenc);
+        h265 = venc.codec == 2;
+        if (!isKeyAccessUnit(data, h->data_length, h265) || (venc.codec != 1 && venc.codec != 2) ||
+            venc.width <= 0 || venc.height <= 0)
             return true; // wait for the encoder report and a key frame
         if (!sink.open(path, venc, aenc)) {
             outcome.text = QStringLiteral("cannot create '%1'").arg(path);
@@ -88,6 +91,7 @@ bool Recording::onVideo(const _tag_wqp_frame_header *h, const QString &path)
         }
         useFrameTimes = h->attr64 != 0;
     }
+    const bool key = isKeyAccessUnit(data, h->data_length, h265);
     const int ret = sink.video(data, h->data_length, timeOf(h), key);
     if (ret == SKOREL_MP4_NOT_READY)
         return true;
@@ -133,7 +137,7 @@ bool isKeyAccessUnit(const uint8_t *data, size_t length, bool h265)
 
 RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int seconds, const QString &path)
 {
-    Recording rec{device, channel, {}, {}, -1, true, {}};
+    Recording rec{device, channel, {}, {}, -1, true, false, {}};
     if (device->openStream(channel, kOpenTimeoutMs) != LXt_Success || !waitStreamConnected(device, channel)) {
         device->closeStream(channel);
         rec.outcome.text = QStringLiteral("OpenStreamFail");
