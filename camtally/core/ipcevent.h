@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "cmdoutcome.h"
+
 class IPCEvent final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(IPCEvent)
@@ -21,11 +23,16 @@ Q_SIGNALS:
     // A result text for the camera with this serial number.
     void sig_cmdResult(QString key, QString result);
     // Our addition for front ends that must know when a camera's command has ended, also
-    // for commands without a result text: emitted once per command 2-23 after its last
-    // device call (for upgrade and import after the follow-up reboot or reset), with the
-    // first failing LXt_Error or 0; -1 when the key was not in the device map. Commands 0
-    // and 1 report with an empty key.
-    void sig_cmdFinished(int command, QString key, int ret);
+    // for commands without a result text: emitted exactly once per command 2-23 sent for a
+    // key, after its last device call (for upgrade and import after the follow-up reboot
+    // or reset), with the first failing LXt_Error or 0 (-1 when the key was not in the
+    // device map) and the outcome in machine-readable form. Commands 0 and 1 report with
+    // an empty key.
+    void sig_cmdFinished(int command, QString key, int ret, CmdOutcome outcome);
+    // Our addition: every step of a running upgrade or import as numbers, beside its text
+    // in sig_cmdResult. step: UpgradeFirmwareStep for command 23, ImportFileStep for 22;
+    // percent: the step's percentage (upload or burn progress), -1 for steps without one.
+    void sig_cmdProgress(QString key, int command, int step, int percent);
 
 private:
     IPCEvent() = default;

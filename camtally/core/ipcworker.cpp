@@ -16,7 +16,9 @@
 #include "devparams.h"
 #include "ipccommand.h"
 #include "ipcevent.h"
+#include "ipcupgradeworker.h"
 #include "lxzepl/ZEPLSdk.h"
+#include "upkeepclock.h"
 
 namespace {
 
@@ -71,6 +73,9 @@ template <class LX, class T> LX lxRecord(const T &record)
     return out;
 }
 
+// Status of a connection closed on the caller's request.
+constexpr int kClosedOnRequest = 6;
+
 void logFailure(int ret)
 {
     if (ret != LXt_Success)
@@ -82,6 +87,7 @@ void logFailure(int ret)
 IPCWorker::IPCWorker() : instanceId(QUuid::createUuid().toByteArray(QUuid::Id128))
 {
     registerDevParaTypes();
+    registerCmdOutcomeType();
     connect(IPCEvent::instance(), &IPCEvent::sig_sendCommand, this, &IPCWorker::handleCommand, Qt::QueuedConnection);
 }
 
@@ -124,7 +130,7 @@ void IPCWorker::handleCommand(int command, QVariant var1, QVariant var2, QVarian
 {
     IPCEvent *hub = IPCEvent::instance();
     if (command == CmdLanSearch) {
-        Q_EMIT hub->sig_cmdFinished(command, QString(), ZEPLSdk::lanSearchOnce());
+        Q_EMIT hub->sig_cmdFinished(command, QString(), ZEPLSdk::lanSearchOnce(), CmdOutcome());
         return;
     }
     if (command == CmdDisconnectAll) {
@@ -132,7 +138,7 @@ void IPCWorker::handleCommand(int command, QVariant var1, QVariant var2, QVarian
         for (const DevicePtr &device : devices)
             device->disconnect();
         DeviceMap::clear();
-        Q_EMIT hub->sig_cmdFinished(command, QString(), LXt_Success);
+        Q_EMIT hub->sig_cmdFinished(command, QString(), LXt_Success, CmdOutcome());
         return;
     }
 
@@ -140,11 +146,16 @@ void IPCWorker::handleCommand(int command, QVariant var1, QVariant var2, QVarian
     const DevicePtr device = DeviceMap::find(key);
     if (!device) {
         qWarning().noquote() << QString("%1 : %2").arg(command).arg(key);
-        Q_EMIT hub->sig_cmdFinished(command, key, -1);
+        Q_EMIT hub->sig_cmdFinished(command, key, -1, CmdOutcome::of(CmdOutcome::NotInDeviceMap));
         return;
     }
     if (command < CmdConnect || command > CmdUpgrade)
         return;
+    const int reason = stopReason_.load();
+    if (reason >= 0 && command != CmdDisconnect) {
+        Q_EMIT hub->sig_cmdFinished(command, key, LXt_Failed, CmdOutcome::of(CmdOutcome::Kind(reason)));
+        return;
+    }
 
     int ret = LXt_Success;
     if (command <= CmdDisconnect || command == CmdFactoryTestMode || command == CmdSetLogin)
@@ -158,7 +169,54 @@ void IPCWorker::handleCommand(int command, QVariant var1, QVariant var2, QVarian
     else
         ret = startUpgrade(device, key, var2.toInt());
     if (ret != kFileWorkerStarted)
-        Q_EMIT hub->sig_cmdFinished(command, key, ret);
+        Q_EMIT hub->sig_cmdFinished(command, key, ret, outcomeOf(command, device, ret));
+}
+
+CmdOutcome IPCWorker::outcomeOf(int command, const DevicePtr &device, int ret)
+{
+    if (ret == LXt_Success)
+        return CmdOutcome();
+    if (command == CmdConnect || command == CmdReconnect)
+        return CmdOutcome::fromConnectStatus(device->getConnectStatus());
+    if ((command == CmdImportFile || command == CmdUpgrade) && ret == LXt_Failed)
+        return CmdOutcome::of(CmdOutcome::FileVersionInvalid);
+    return CmdOutcome::fromDeviceCall(ret, ZEPLDevice::lastLibraryResult(), device->getConnectStatus());
+}
+
+void IPCWorker::stopAll(CmdOutcome::Kind reason)
+{
+    stopReason_.store(int(reason));
+    std::lock_guard<std::mutex> locker(transfersLock_);
+    for (IPCUpgradeWorker *worker : transfers_)
+        worker->requestStop(reason);
+}
+
+void IPCWorker::resumeAll()
+{
+    stopReason_.store(-1);
+}
+
+bool IPCWorker::stopped() const
+{
+    return stopReason_.load() >= 0;
+}
+
+QStringList IPCWorker::runningTransfers() const
+{
+    std::lock_guard<std::mutex> locker(transfersLock_);
+    return transfers_.keys();
+}
+
+void IPCWorker::forgetDevice(QString key, qint64 maxAgeMs)
+{
+    const DevicePtr device = DeviceMap::find(key);
+    if (!device || device->getConnectStatus() != kClosedOnRequest)
+        return;
+    const int64_t age =
+        static_cast<int64_t>(upkeepclock::nowMs()) - static_cast<int64_t>(device->getUserData().receive_time);
+    if (age <= maxAgeMs)
+        return;
+    DeviceMap::remove(key);
 }
 
 int IPCWorker::runConnectionCommand(int command, const DevicePtr &device, const QVariant &var2,
@@ -178,8 +236,7 @@ int IPCWorker::runConnectionCommand(int command, const DevicePtr &device, const 
         ret = device->EnableFactoryTestMode(var2.toInt());
         break;
     case CmdSetLogin:
-        device->userName() = var2.toString();
-        device->password() = var3.toString();
+        device->setLogin(var2.toString(), var3.toString());
         ret = device->resetConnectParam();
         break;
     default:
@@ -241,11 +298,11 @@ int IPCWorker::setUser(const DevicePtr &device, const QString &key, const QVaria
     if (ret != LXt_Success)
         return ret;
     const QString password = textField(account.password, sizeof account.password);
-    if (device->password() == password)
+    if (device->loginPassword() == password)
         return LXt_Success;
     // The camera now refuses the old password: log in again with the new one.
     device->disconnect();
-    device->password() = password;
+    device->setLogin(device->loginUser(), password);
     return device->connect(kConnectTimeoutMs);
 }
 

@@ -5,11 +5,19 @@
  */
 #pragma once
 
+#include <atomic>
+#include <mutex>
+
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 
+#include "cmdoutcome.h"
 #include "devicemap.h"
+
+class IPCUpgradeWorker;
 
 class IPCWorker final : public QObject {
     Q_OBJECT
@@ -29,6 +37,23 @@ public:
 
     Q_INVOKABLE void handleCommand(int command, QVariant var1, QVariant var2, QVariant var3);
 
+    // Stops the batch work, from any thread: commands 2-23 that have not started yet end
+    // with this outcome without touching their camera (command 4, disconnect, still runs);
+    // running uploads end at their next step the orderly way (the upload is abandoned on
+    // the camera) and report this outcome. A camera that is already burning its firmware
+    // is never cut off: its upgrade runs to its own end. Lasts until resumeAll().
+    void stopAll(CmdOutcome::Kind reason);
+    void resumeAll();
+    bool stopped() const;
+    // Serial numbers of the cameras whose upgrade or import is running now.
+    QStringList runningTransfers() const;
+
+    // Drops a camera that stopped answering from the device map, on the worker's thread so
+    // that no connect of the camera can be under way: only when it is still closed on
+    // request and its search record is still older than maxAgeMs (milliseconds of the
+    // upkeep clock). Queued by the search upkeep.
+    Q_INVOKABLE void forgetDevice(QString key, qint64 maxAgeMs);
+
 private:
     IPCWorker();
 
@@ -44,8 +69,15 @@ private:
     int startImport(const DevicePtr &device, const QString &key, int kinds, int resetAfter);
     int startUpgrade(const DevicePtr &device, const QString &key, int resetAfter);
     void startFileWorker(int command, const DevicePtr &device, const QString &key, int kinds, int resetAfter);
-    void finishFileWorker(int command, const DevicePtr &device, const QString &key, int transferResult,
+    void finishFileWorker(int command, const DevicePtr &device, const QString &key, IPCUpgradeWorker *worker,
                           int resetAfter);
 
     static void sendResult(const QString &key, int command, int ret);
+    static CmdOutcome outcomeOf(int command, const DevicePtr &device, int ret);
+
+    // -1 while batch work runs, else the CmdOutcome::Kind that stopAll was given.
+    std::atomic<int> stopReason_{-1};
+    // The file workers whose transfer runs now, by serial number; stopAll reaches them here.
+    mutable std::mutex transfersLock_;
+    QHash<QString, IPCUpgradeWorker *> transfers_;
 };

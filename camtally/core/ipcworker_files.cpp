@@ -77,7 +77,7 @@ void IPCWorker::startFileWorker(int command, const DevicePtr &device, const QStr
     // The thread object lives on this thread, so the follow-up is queued here and runs
     // between the commands.
     connect(worker, lastDone, thread, [this, command, device, key, resetAfter, worker, thread] {
-        finishFileWorker(command, device, key, worker->result(), resetAfter);
+        finishFileWorker(command, device, key, worker, resetAfter);
         thread->quit();
     });
     // Run on the ending thread itself, whose last act is to delete the worker; the thread
@@ -87,16 +87,51 @@ void IPCWorker::startFileWorker(int command, const DevicePtr &device, const QStr
         thread->deleteLater();
     });
     worker->moveToThread(thread);
+    {
+        std::lock_guard<std::mutex> locker(transfersLock_);
+        transfers_.insert(key, worker);
+    }
+    // A stop that came after this command was taken up must reach its worker too.
+    const int reason = stopReason_.load();
+    if (reason >= 0)
+        worker->requestStop(CmdOutcome::Kind(reason));
     thread->start(QThread::InheritPriority);
 }
 
-void IPCWorker::finishFileWorker(int command, const DevicePtr &device, const QString &key, int transferResult,
+// A camera whose upgrade failed is only rebooted: that takes it out of the unfinished
+// upgrade without losing its settings. The reset that the operator asked for follows a
+// transfer that succeeded, never one that failed; a failed import is followed by nothing.
+void IPCWorker::finishFileWorker(int command, const DevicePtr &device, const QString &key, IPCUpgradeWorker *worker,
                                  int resetAfter)
 {
-    int ret = LXt_Success;
-    if (command == CmdUpgrade)
-        ret = resetAfter == 0 ? device->rebootDevice() : device->resetDevice(1);
-    else if (resetAfter != 0)
-        ret = device->resetDevice(1);
-    Q_EMIT IPCEvent::instance()->sig_cmdFinished(command, key, transferResult != LXt_Success ? transferResult : ret);
+    {
+        std::lock_guard<std::mutex> locker(transfersLock_);
+        if (transfers_.value(key) == worker)
+            transfers_.remove(key);
+    }
+    const int transferResult = worker->result();
+    const bool succeeded = transferResult == LXt_Success;
+    CmdOutcome outcome = worker->outcome();
+    enum { Nothing, Reboot, Reset } followUp = Nothing;
+    if (command == CmdUpgrade && worker->started())
+        followUp = succeeded && resetAfter != 0 ? Reset : Reboot;
+    else if (command == CmdImportFile && succeeded && resetAfter != 0)
+        followUp = Reset;
+    int ret = transferResult;
+    if (followUp != Nothing) {
+        const int followRet = followUp == Reset ? device->resetDevice(1) : device->rebootDevice();
+        if (followRet == LXt_Success) {
+            outcome.followUp = followUp == Reset ? QStringLiteral("reset") : QStringLiteral("rebooted");
+        } else {
+            outcome.followUp = followUp == Reset ? QStringLiteral("reset failed") : QStringLiteral("reboot failed");
+            if (succeeded) {
+                const CmdOutcome failed = CmdOutcome::fromDeviceCall(followRet, ZEPLDevice::lastLibraryResult(),
+                                                                     device->getConnectStatus());
+                outcome.kind = failed.kind;
+                outcome.code = failed.code;
+                ret = followRet;
+            }
+        }
+    }
+    Q_EMIT IPCEvent::instance()->sig_cmdFinished(command, key, ret, outcome);
 }

@@ -14,6 +14,7 @@
 #include "devparams.h"
 #include "ipccommand.h"
 #include "ipcevent.h"
+#include "ipcworker.h"
 #include "lxzepl/ZEPLSdk.h"
 #include "upkeepclock.h"
 
@@ -87,8 +88,7 @@ void SearchUpkeep::addOrRefresh(const _tag_wqs_lan_search_userdata_s &record)
         if (found == devices.constEnd()) {
             auto device = std::make_shared<ZEPLDevice>();
             device->setUserData(record);
-            device->userName() = defaultUserName();
-            device->password() = defaultPassword();
+            device->setLogin(defaultUserName(), defaultPassword());
             device->setParam(address, port);
             devices.insert(key, device);
             if (appSettings().enableFactoryTest)
@@ -130,7 +130,11 @@ void SearchUpkeep::ageDevices()
         } else if (!silent) {
             commands.push_back({CmdConnect, it.key(), QVariant()});
         } else {
-            DeviceMap::remove(it.key());
+            // Forgotten on the worker's thread, between its commands: a connect of this
+            // camera that is queued or running there would otherwise leave an open
+            // connection behind a device that is no longer in the map.
+            QMetaObject::invokeMethod(IPCWorker::instance(), "forgetDevice", Qt::QueuedConnection,
+                                      Q_ARG(QString, it.key()), Q_ARG(qint64, qint64(kAgeingLimitMs)));
         }
     }
     send(commands);

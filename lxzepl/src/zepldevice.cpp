@@ -1,6 +1,7 @@
 /*
- * zepldevice.cpp - the exported device facade: accessors of the device state, addresses of
- * the camera's web page and RTSP streams, and the stream methods forwarded to the state.
+ * zepldevice.cpp - the exported device facade: accessors of the device state and login, the
+ * thread's last library result, addresses of the camera's web page and RTSP streams, and the
+ * stream methods forwarded to the state.
  */
 #include "lxzepl/ZEPLDevice.h"
 
@@ -34,6 +35,30 @@ void ZEPLDevice::setParam(const QString &ip, int port)
     std::lock_guard<std::mutex> locker(d_->mutex);
     d_->conn_ip = ip;
     d_->conn_port = port;
+}
+
+void ZEPLDevice::setLogin(const QString &user, const QString &password)
+{
+    std::lock_guard<std::mutex> locker(d_->mutex);
+    d_->user = user;
+    d_->pwd = password;
+}
+
+QString ZEPLDevice::loginUser() const
+{
+    std::lock_guard<std::mutex> locker(d_->mutex);
+    return d_->user;
+}
+
+QString ZEPLDevice::loginPassword() const
+{
+    std::lock_guard<std::mutex> locker(d_->mutex);
+    return d_->pwd;
+}
+
+int ZEPLDevice::lastLibraryResult()
+{
+    return ZEPLDeviceImpl::lastResult();
 }
 
 QString &ZEPLDevice::userName()

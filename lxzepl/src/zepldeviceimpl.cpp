@@ -30,6 +30,9 @@ uint32_t pad8(uint32_t n)
     return (8 - (n & 7)) & 7;
 }
 
+// Per thread, so that a batch running many devices on many threads reads its own result.
+thread_local int t_last_result = 0;
+
 } // namespace
 
 ZEPLDeviceImpl::ZEPLDeviceImpl()
@@ -55,8 +58,20 @@ ZEPL_HANDLE ZEPLDeviceImpl::commandHandle() const
     return cmd_handle;
 }
 
+int ZEPLDeviceImpl::noteResult(int ret)
+{
+    t_last_result = ret;
+    return ret;
+}
+
+int ZEPLDeviceImpl::lastResult()
+{
+    return t_last_result;
+}
+
 LXt_Error ZEPLDeviceImpl::deviceResult(int ret, const char *what)
 {
+    noteResult(ret);
     if (ret == ZEPL_OK)
         return LXt_Success;
     qCritical().noquote() << what << QString("ret = %1").arg(ret);

@@ -50,6 +50,9 @@ public:
     ZEPL_HANDLE cmd_handle = nullptr;
     std::atomic<int> cmd_status{ChannelIdle};
     std::atomic<int> dev_status{DevIdle};
+    // A TransferPhase (transferrun.h); compare-and-swap only, so an abort and the burn
+    // request can never both win.
+    std::atomic<int> transfer_phase{0};
     std::function<void(int)> format_progress;
     StreamChannelState streams[2];
 
@@ -62,8 +65,12 @@ public:
 
     // The command handle (null without a connection), read under the mutex.
     ZEPL_HANDLE commandHandle() const;
-    // Maps a library result to LXt_Success or LXt_DeviceFailed, logging failures.
+    // Maps a library result to LXt_Success or LXt_DeviceFailed, logging failures; records it.
     static LXt_Error deviceResult(int ret, const char *what);
+    // Records a library result (or 0 / 103 for a request that never reached the library)
+    // as this thread's last; returns ret. See ZEPLDevice::lastLibraryResult().
+    static int noteResult(int ret);
+    static int lastResult();
 
     // ---- streams (zepldeviceimpl_stream.cpp) ----
     void mallocStreamRingBuf();

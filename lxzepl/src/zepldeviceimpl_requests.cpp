@@ -23,6 +23,7 @@ LXt_Error request(ZEPLDeviceImpl *d, const char *what, const std::function<int(Z
     ZEPL_HANDLE h = d->commandHandle();
     if (!h) {
         qCritical() << "";
+        ZEPLDeviceImpl::noteResult(ZEPL_ERR_PARAM);
         return LXt_NotConnected;
     }
     return ZEPLDeviceImpl::deviceResult(call(h), what);
@@ -34,12 +35,14 @@ LXt_Error bodyRequest(ZEPLDeviceImpl *d, const char *what, const std::function<i
 {
     if (!d->commandHandle()) {
         qCritical() << "";
+        ZEPLDeviceImpl::noteResult(ZEPL_ERR_PARAM);
         return LXt_NotConnected;
     }
     char body[kBodySize];
     int len = build(body, sizeof body);
     if (len <= 0) {
         qCritical().noquote() << QString("len = %1").arg(len);
+        ZEPLDeviceImpl::noteResult(0);
         return LXt_BuildMsgFailed;
     }
     if (log_body)
@@ -66,15 +69,21 @@ LXt_Error ZEPLDevice::connect(int timeout_ms)
     if (!(protocols & kCommandChannelBit)) {
         d_->cmd_status = ChannelUnsupported;
         qCritical().noquote() << QString(" ret = %1\n").arg(-1);
+        ZEPLDeviceImpl::noteResult(0);
         return LXt_Failed;
     }
+    // A replaced handle would stay logged in on the camera with nobody reading it.
+    if (d_->commandHandle())
+        disconnect();
     ZEPL_HANDLE handle = nullptr;
     // The mutex is held across the call (which never waits on the network) so that the
     // connection's first report cannot arrive before its handle is stored and be lost.
     std::lock_guard<std::mutex> locker(d_->mutex);
-    int ret = ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, kCommandChannel, u.constData(), p.constData(),
-                           nullptr, 0, (uint64_t)(uintptr_t)d_, timeout_ms, &handle);
+    int ret = ZEPLDeviceImpl::noteResult(ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, kCommandChannel,
+                                                      u.constData(), p.constData(), nullptr, 0,
+                                                      (uint64_t)(uintptr_t)d_, timeout_ms, &handle));
     if (ret != ZEPL_OK) {
+        d_->cmd_handle = nullptr; // any earlier handle is closed by now
         d_->cmd_status = ChannelConnectFailed;
         qCritical().noquote() << QString(" ret = %1\n").arg(ret);
         return LXt_Failed;
@@ -107,7 +116,8 @@ LXt_Error ZEPLDevice::resetConnectParam()
         u = d_->user.toUtf8();
         p = d_->pwd.toUtf8();
     }
-    int ret = handle ? ZEPL_ResetConnectParam(handle, u.constData(), p.constData()) : -1;
+    int ret = handle ? ZEPLDeviceImpl::noteResult(ZEPL_ResetConnectParam(handle, u.constData(), p.constData()))
+                     : (ZEPLDeviceImpl::noteResult(ZEPL_ERR_PARAM), -1);
     if (ret == ZEPL_OK)
         return LXt_Success;
     qCritical().noquote() << QString("ret = %1").arg(ret);
@@ -250,6 +260,7 @@ LXt_Error ZEPLDevice::lanSetNetwork(const QString &nvr_mac, const net_param_s &p
     int len = param.toJson(body, sizeof body, nvr_mac, rec.mac, rec.serial_no);
     if (len <= 0) {
         qCritical().noquote() << QString("len = %1").arg(len);
+        ZEPLDeviceImpl::noteResult(0);
         return LXt_BuildMsgFailed;
     }
     qInfo().noquote() << body;
@@ -268,13 +279,15 @@ LXt_Error ZEPLDevice::requestVideoIFrame(StreamChannel channel)
     ZEPL_HANDLE h = d_->commandHandle();
     if (!h) {
         qWarning() << "command handle is null";
+        ZEPLDeviceImpl::noteResult(ZEPL_ERR_PARAM);
         return LXt_NotConnected;
     }
     if (channel != MainStream && channel != SubStream) {
         qWarning().noquote() << QString("stream%1 is invalid").arg((int)channel);
+        ZEPLDeviceImpl::noteResult(0);
         return LXt_InvalidParam;
     }
-    int ret = ZEPL_RequestVideoIFrame(h, channel == MainStream ? 0 : 1);
+    int ret = ZEPLDeviceImpl::noteResult(ZEPL_RequestVideoIFrame(h, channel == MainStream ? 0 : 1));
     if (ret == ZEPL_OK)
         return LXt_Success;
     qWarning().noquote() << QString("request i frame failed ret = %1").arg(ret);

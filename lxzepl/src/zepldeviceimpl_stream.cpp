@@ -49,13 +49,14 @@ LXt_Error ZEPLDeviceImpl::openStream(int ch, int timeout_ms)
     qInfo().noquote() << "connect ip: " + ip + " ch: stream" + QString::number(ch);
     if (!validChannel(ch)) {
         qWarning().noquote() << QString("invalid stream channel : %1").arg(ch);
+        noteResult(0);
         return LXt_InvalidParam;
     }
     ZEPL_HANDLE handle = nullptr;
     // Held across the call, as for the command connection: the first report waits for the handle.
     std::lock_guard<std::mutex> locker(mutex);
-    int ret = ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, ch, u.constData(), p.constData(), nullptr, 0,
-                           (uint64_t)(uintptr_t)this, timeout_ms, &handle);
+    int ret = noteResult(ZEPL_Connect(0, 0, ip.toUtf8().constData(), port, ch, u.constData(), p.constData(),
+                                      nullptr, 0, (uint64_t)(uintptr_t)this, timeout_ms, &handle));
     StreamChannelState &s = streams[ch];
     if (ret != ZEPL_OK) {
         s.status = ChannelConnectFailed;
@@ -107,11 +108,15 @@ ZEPL_HANDLE ZEPLDeviceImpl::streamHandle(int ch) const
 
 LXt_Error ZEPLDeviceImpl::enableMediaTransmit(int ch, bool video, bool audio)
 {
-    if (!validChannel(ch))
+    if (!validChannel(ch)) {
+        noteResult(0);
         return LXt_InvalidParam;
+    }
     ZEPL_HANDLE handle = streamHandle(ch);
-    if (!handle)
+    if (!handle) {
+        noteResult(ZEPL_ERR_PARAM);
         return LXt_NotConnected;
+    }
     streams[ch].video_on = video;
     streams[ch].audio_on = audio;
     return deviceResult(ZEPL_EnableMediaTransmit(handle, video, audio), "enableMediaTransmit");

@@ -1,50 +1,20 @@
 /*
- * zepldeviceimpl_transfer.cpp - file checks, model match, and the stepwise firmware upgrade
- * and file import of one device, reporting each step to the caller's progress function.
+ * zepldeviceimpl_transfer.cpp - file checks, model match, and the firmware upgrade and file
+ * import of one device as straight lines of steps, each ending in its one clean-up tail.
  */
 #include <QDebug>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include "filecheck.h"
 #include "fileimage.h"
 #include "lxzepl/ZEPLDevice.h"
 #include "transferrules.h"
+#include "transferrun.h"
 #include "zepldeviceimpl.h"
 
+using lxzepl::BurnEnd;
 using lxzepl::FileImage;
 using lxzepl::FileKind;
-
-namespace {
-
-constexpr int kBurnPollMs = 1000;
-constexpr int kReportEveryMs = 1000;
-constexpr int kSliceMs = 50;
-
-// Sleeps up to ms, in slices, while the device stays in status; false when it left it.
-bool napWhile(ZEPLDeviceImpl *d, int status, int ms)
-{
-    for (int slept = 0; slept < ms; slept += kSliceMs) {
-        if (d->dev_status.load() != status)
-            return false;
-        QThread::msleep(kSliceMs);
-    }
-    return d->dev_status.load() == status;
-}
-
-struct DeviceView {
-    ZEPL_HANDLE handle;
-    QString address;
-    QByteArray version;
-};
-
-DeviceView viewOf(ZEPLDeviceImpl *d)
-{
-    std::lock_guard<std::mutex> locker(d->mutex);
-    return {d->cmd_handle, QString::fromUtf8(d->record.address), QByteArray(d->record.software_version)};
-}
-
-} // namespace
+using lxzepl::TransferRun;
 
 LXt_Error ZEPLDevice::checkFirmwareFile(const QString &path)
 {
@@ -79,220 +49,159 @@ bool ZEPLDevice::isCustomFileModelMatched() const
 namespace {
 
 using UpgradeReport = std::function<void(UpgradeFirmwareStep, int)>;
+using ImportReport = std::function<void(ImportFileStep, int)>;
 
-// Uploads the payload chunk by chunk; 0 done, -1 failure (connection lost, abort or refusal).
-int uploadFirmware(ZEPLDeviceImpl *d, const DeviceView &v, const FileImage &image, const UpgradeReport &report)
+// Where an upgrade ended; its clean-up tail acts on it.
+enum class UpgradeEnd { NoSession, FailedBeforeBurn, BurnFailed, BurnAborted, BurnFinished };
+
+UpgradeEnd burnEnd(BurnEnd end)
 {
-    const uint8_t *p = image.payload();
-    size_t total = image.payloadSize(), remaining = total, sent = 0;
-    int chunk = lxzepl::transferChunkSize(v.version.constData());
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last_report = -kReportEveryMs;
-    while (d->dev_status.load() == DevUpgrading) {
-        if (d->cmd_status.load() != ZEPL_CONN_CONNECTED)
-            return -1;
-        if (remaining == 0)
-            return 0;
-        int n = (int)std::min<size_t>((size_t)chunk, remaining);
-        int ret = ZEPL_UploadUpgradeData(v.handle, p, n);
-        if (ret == ZEPL_OK) {
-            p += n;
-            sent += (size_t)n;
-            remaining -= (size_t)n;
-            if (clock.elapsed() - last_report >= kReportEveryMs) {
-                report(Uploading, (int)(sent * 100 / total));
-                last_report = clock.elapsed();
-            }
-            continue;
-        }
-        qCritical().noquote() << QString("upload upgrade data failed with %1 on device %2").arg(ret).arg(v.address);
-        if (ret != ZEPL_ERR_BUF_FULL)
-            return -1;
-        QThread::msleep(10); // the queue drains as the connection sends
-    }
-    return remaining == 0 ? 0 : -1;
+    return end == BurnEnd::Finished ? UpgradeEnd::BurnFinished
+           : end == BurnEnd::Failed ? UpgradeEnd::BurnFailed
+                                    : UpgradeEnd::BurnAborted;
 }
 
-// Starts the burn and polls it; true when the camera reported 100.
-bool burnFirmware(ZEPLDeviceImpl *d, const DeviceView &v, const UpgradeReport &report)
+UpgradeEnd upgradeSteps(TransferRun &run, const FileImage &image, const UpgradeReport &report)
 {
-    int ret = ZEPL_StartUpgradeProgram(v.handle);
-    if (ret != ZEPL_OK) {
-        qCritical().noquote() << QString("start burn failed with %1 on device %2 (%3)")
-                                     .arg(ret)
-                                     .arg(v.address)
-                                     .arg((quintptr)v.handle, 0, 16);
-        report(BurnRequestFail, 0);
-        return false;
-    }
+    const ZEPL_HANDLE h = run.handle;
+    report(FirmUpRequest, 0);
+    if (!run.step("request upgrade", FirmUpRequestFail,
+                  [&] { return ZEPL_StartUpgrade(h, image.header(), (int)image.headerSize()); }))
+        return UpgradeEnd::NoSession;
+    report(RequestUploadData, 0);
+    if (!run.step("start upload upgrade data", StartUploadDataFail, [&] { return ZEPL_StartUploadUpgradeData(h); }))
+        return UpgradeEnd::FailedBeforeBurn;
+    report(StartUploadData, 0);
+    run.nap(500);
+    if (!lxzepl::uploadPayload(run, image, {ZEPL_UploadUpgradeData, "upload upgrade data",
+                                            [&](int percent) { report(Uploading, percent); }}))
+        return UpgradeEnd::FailedBeforeBurn;
+    report(Uploading, 100);
+    if (!run.step("finish upload upgrade data", VerifyDataFail, [&] { return ZEPL_FinishUploadUpgradeData(h); }))
+        return UpgradeEnd::FailedBeforeBurn;
+    qInfo().noquote() << QString("finish upload upgrade data success on device %1").arg(run.address);
+    report(UploadSuccess, 0);
+    report(RequestBurnData, 0);
+    if (!run.enterBurn())
+        return UpgradeEnd::FailedBeforeBurn;
+    if (!run.step("start burn", BurnRequestFail, [&] { return ZEPL_StartUpgradeProgram(h); }, true))
+        return UpgradeEnd::FailedBeforeBurn;
     report(StartBurnData, 0);
-    int progress = 0;
-    while (napWhile(d, DevUpgrading, kBurnPollMs)) {
-        if (d->cmd_status.load() != ZEPL_CONN_CONNECTED)
-            break;
-        if (ZEPL_GetUpgradeProgramProgress(v.handle, &progress) == ZEPL_OK) {
-            report(BurnStep, progress);
-            if (progress >= 100) {
-                ZEPL_FinishUpgrade(v.handle);
-                return true;
-            }
-        }
+    return burnEnd(
+        lxzepl::pollBurn(run, [&](int percent) { report(BurnStep, percent); }, lxzepl::standardBurnPolicy()));
+}
+
+// The one clean-up tail of an upgrade. A failure before the burn abandons the session (and
+// reboots firmware too old to leave it by itself); a failed burn is reported and abandoned;
+// a burn aborted from the PC is left to the camera.
+LXt_Error finishUpgrade(TransferRun &run, UpgradeEnd end, const UpgradeReport &report)
+{
+    switch (end) {
+    case UpgradeEnd::BurnFinished:
+        ZEPLDeviceImpl::noteResult(ZEPL_FinishUpgrade(run.handle));
+        report(BurnFinish, 0);
+        qInfo().noquote() << QString("upgrade success on device %1 (%2)").arg(run.address, run.handleText());
+        break;
+    case UpgradeEnd::FailedBeforeBurn:
+        run.abandon(ZEPL_FinishUpgrade);
+        if (lxzepl::upgradeFailureNeedsReboot(run.version.constData()) && run.connected())
+            ZEPLDeviceImpl::noteResult(ZEPL_RebootDevice(run.handle));
+        break;
+    case UpgradeEnd::BurnFailed:
+        report(BurnFail, 0);
+        run.abandon(ZEPL_FinishUpgrade);
+        break;
+    case UpgradeEnd::NoSession:
+    case UpgradeEnd::BurnAborted:
+        break;
     }
-    return false;
+    qInfo().noquote() << QString("device %1 on channel %2 firmup exited...").arg(run.address, run.handleText());
+    return run.result(end == UpgradeEnd::BurnFinished);
+}
+
+// Checks that come before a transfer claims the device; LXt_Success when it may start.
+LXt_Error readyToTransfer(TransferRun &run, const std::shared_ptr<const FileImage> &image, const QString &name)
+{
+    if (!run.handle) {
+        ZEPLDeviceImpl::noteResult(ZEPL_ERR_PARAM);
+        return LXt_NotConnected;
+    }
+    ZEPLDeviceImpl::noteResult(0);
+    if (!image) {
+        qCritical().noquote() << "no checked " + name + " file";
+        return LXt_Failed;
+    }
+    return run.claim() ? LXt_Success : LXt_Failed;
 }
 
 } // namespace
 
 LXt_Error ZEPLDevice::upgradeFimrware(std::function<void(UpgradeFirmwareStep, int)> progress)
 {
-    DeviceView v = viewOf(d_);
-    if (!v.handle)
-        return LXt_NotConnected;
+    TransferRun run(d_, DevUpgrading);
     std::shared_ptr<const FileImage> image = lxzepl::currentFileImage(FileKind::Firmware);
-    if (!image) {
-        qCritical() << "no checked firmware file";
-        return LXt_Failed;
-    }
+    LXt_Error ready = readyToTransfer(run, image, "firmware");
+    if (ready != LXt_Success)
+        return ready;
     UpgradeReport report = progress ? progress : [](UpgradeFirmwareStep, int) {};
-    d_->dev_status = DevUpgrading;
-    bool ok = false, failure_b = false;
-    report(FirmUpRequest, 0);
-    int ret = ZEPL_StartUpgrade(v.handle, image->header(), (int)image->headerSize());
-    if (ret != ZEPL_OK) {
-        report(FirmUpRequestFail, 0);
-        qCritical().noquote() << QString("request upgrade failed with %1 on device %2").arg(ret).arg(v.address);
-    } else {
-        report(RequestUploadData, 0);
-        ret = ZEPL_StartUploadUpgradeData(v.handle);
-        if (ret != ZEPL_OK) {
-            report(StartUploadDataFail, 0);
-            qCritical().noquote()
-                << QString("start upload upgrade data failed with %1 on device %2").arg(ret).arg(v.address);
-            failure_b = true;
-        } else {
-            report(StartUploadData, 0);
-            napWhile(d_, DevUpgrading, 500);
-            if (uploadFirmware(d_, v, *image, report) != 0) {
-                failure_b = true;
-            } else {
-                report(Uploading, 100);
-                ret = ZEPL_FinishUploadUpgradeData(v.handle);
-                if (ret != ZEPL_OK) {
-                    report(VerifyDataFail, 0);
-                    qCritical().noquote()
-                        << QString("finish upload upgrade data failed with %1 on device %2").arg(ret).arg(v.address);
-                    failure_b = true;
-                } else {
-                    qInfo().noquote() << QString("finish upload upgrade data success on device %1").arg(v.address);
-                    report(UploadSuccess, 0);
-                    report(RequestBurnData, 0);
-                    ok = burnFirmware(d_, v, report);
-                }
-            }
-        }
-    }
-    if (ok) {
-        report(BurnFinish, 0);
-        qInfo().noquote()
-            << QString("upgrade success on device %1 (%2)").arg(v.address).arg((quintptr)v.handle, 0, 16);
-    }
-    if (failure_b) {
-        ZEPL_FinishUpgrade(v.handle);
-        if (lxzepl::upgradeFailureNeedsReboot(v.version.constData()) &&
-            d_->cmd_status.load() == ZEPL_CONN_CONNECTED)
-            ZEPL_RebootDevice(v.handle);
-    }
-    d_->dev_status = DevIdle;
-    qInfo().noquote() << QString("device %1 on channel %2 firmup exited...").arg(v.address).arg((quintptr)v.handle, 0, 16);
-    return ok ? LXt_Success : LXt_Failed;
+    run.report_failure = [&](int step) { report((UpgradeFirmwareStep)step, 0); };
+    return finishUpgrade(run, upgradeSteps(run, *image, report), report);
 }
 
 namespace {
 
-using ImportReport = std::function<void(int, ImportFileStep, int)>;
+// Where an import ended: its session closed (never opened, or closed by the finishing step,
+// refused or not), left open (to abandon), or finished.
+enum class ImportEnd { Closed, Open, Finished };
 
-LXt_Error importFile(ZEPLDeviceImpl *d, FileKind kind, const ImportReport &progress)
+ImportEnd importSteps(TransferRun &run, const FileImage &image, const QString &name, const ImportReport &report)
 {
-    DeviceView v = viewOf(d);
-    if (!v.handle)
-        return LXt_NotConnected;
+    const ZEPL_HANDLE h = run.handle;
+    report(ImportRequest, 0);
+    if (!run.step("start import file", ImportRequestFail,
+                  [&] { return ZEPL_StartImportFile(h, image.header(), (int)image.headerSize()); }, true))
+        return ImportEnd::Closed;
+    report(ImportRequestAccepted, 0);
+    if (!run.step("start upload file", ImportStartUploadFail, [&] { return ZEPL_StartUploadFileData(h); }))
+        return ImportEnd::Open;
+    report(ImportStartUpload, 0);
+    run.nap(500);
+    if (!lxzepl::uploadPayload(run, image, {ZEPL_UploadFileData, "upload file",
+                                            [&](int percent) { report(ImportUploading, percent); }}))
+        return ImportEnd::Open;
+    if (!run.step("finish upload file", ImportVerifyFail, [&] { return ZEPL_FinishUploadFileData(h); }))
+        return ImportEnd::Open;
+    qInfo().noquote() << QString("import %1 file success on device %2 (%3)").arg(name, run.address, run.handleText());
+    report(ImportUploadFinished, 0);
+    if (!run.step("finish import file", ImportVerifyFail, [&] { return ZEPL_FinishImportFile(h); }))
+        return run.code == 0 ? ImportEnd::Open : ImportEnd::Closed;
+    return ImportEnd::Finished;
+}
+
+LXt_Error importFile(ZEPLDeviceImpl *d, FileKind kind, const std::function<void(int, ImportFileStep, int)> &progress)
+{
+    TransferRun run(d, DevImporting);
     const int file_kind = kind == FileKind::Config ? 0 : 1;
     const QString name = kind == FileKind::Config ? "config" : "custom";
     std::shared_ptr<const FileImage> image = lxzepl::currentFileImage(kind);
-    if (!image) {
-        qCritical().noquote() << "no checked " + name + " file";
-        return LXt_Failed;
-    }
-    auto report = [&](ImportFileStep step, int value) {
+    LXt_Error ready = readyToTransfer(run, image, name);
+    if (ready != LXt_Success)
+        return ready;
+    ImportReport report = [&](ImportFileStep step, int value) {
         if (progress)
             progress(file_kind, step, value);
     };
-    int chunk = lxzepl::transferChunkSize(v.version.constData());
-    qInfo().noquote() << QString("ready to import file on device %1 (%2)").arg(v.address).arg(chunk);
-    d->dev_status = DevImporting;
-    qInfo().noquote() << QString("ready to import %1 file on device %2 (%3)")
-                             .arg(name, v.address)
-                             .arg((quintptr)v.handle, 0, 16);
-    LXt_Error result = LXt_Failed;
-    bool failure_b = false;
-    report(ImportRequest, 0);
-    int ret = ZEPL_StartImportFile(v.handle, image->header(), (int)image->headerSize());
-    if (ret != ZEPL_OK) {
-        report(ImportRequestFail, 0);
-        qCritical().noquote() << QString("start import file failed with %1 on device %2 (%3)")
-                                     .arg(ret)
-                                     .arg(v.address)
-                                     .arg((quintptr)v.handle, 0, 16);
-    } else if (report(ImportRequestAccepted, 0), (ret = ZEPL_StartUploadFileData(v.handle)) != ZEPL_OK) {
-        report(ImportStartUploadFail, 0);
-        qCritical().noquote() << QString("start upload file failed with %1 on device %2").arg(ret).arg(v.address);
-        failure_b = true;
-    } else {
-        report(ImportStartUpload, 0);
-        napWhile(d, DevImporting, 500);
-        const uint8_t *p = image->payload();
-        size_t total = image->payloadSize(), remaining = total, sent = 0;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last_report = -kReportEveryMs;
-        for (;;) {
-            if (d->dev_status.load() != DevImporting || d->cmd_status.load() != ZEPL_CONN_CONNECTED) {
-                failure_b = remaining > 0;
-                result = remaining > 0 ? LXt_Failed : LXt_Success;
-                break;
-            }
-            if (remaining == 0) {
-                if (ZEPL_FinishUploadFileData(v.handle) == ZEPL_OK)
-                    qInfo().noquote() << QString("import %1 file success on device %2 (%3)")
-                                             .arg(name, v.address)
-                                             .arg((quintptr)v.handle, 0, 16);
-                report(ImportUploadFinished, 0);
-                ZEPL_FinishImportFile(v.handle);
-                result = LXt_Success;
-                break;
-            }
-            int n = (int)std::min<size_t>((size_t)chunk, remaining);
-            ret = ZEPL_UploadFileData(v.handle, p, n);
-            if (ret != ZEPL_OK) {
-                qCritical().noquote() << QString("upload file failed with %1 on device %2").arg(ret).arg(v.address);
-                failure_b = true;
-                break;
-            }
-            p += n;
-            sent += (size_t)n;
-            remaining -= (size_t)n;
-            if (clock.elapsed() - last_report > 999) {
-                report(ImportUploading, (int)(sent * 100 / total));
-                last_report = clock.elapsed();
-            }
-        }
-    }
-    if (failure_b)
-        ZEPL_FinishImportFile(v.handle);
-    d->dev_status = DevIdle;
-    qInfo().noquote() << QString("device %1 (%2) import file exited...").arg(v.address).arg((quintptr)v.handle, 0, 16);
-    return result;
+    run.report_failure = [&](int step) { report((ImportFileStep)step, 0); };
+    qInfo().noquote() << QString("ready to import file on device %1 (%2)")
+                             .arg(run.address)
+                             .arg(lxzepl::transferChunkSize(run.version.constData()));
+    qInfo().noquote() << QString("ready to import %1 file on device %2 (%3)").arg(name, run.address, run.handleText());
+    ImportEnd end = importSteps(run, *image, name, report);
+    // The one clean-up tail: a session left open is abandoned.
+    if (end == ImportEnd::Open)
+        run.abandon(ZEPL_FinishImportFile);
+    qInfo().noquote() << QString("device %1 (%2) import file exited...").arg(run.address, run.handleText());
+    return run.result(end == ImportEnd::Finished);
 }
 
 } // namespace

@@ -59,6 +59,7 @@ struct Finished {
     int command;
     QString key;
     int ret;
+    CmdOutcome outcome;
 };
 
 // Records sig_cmdResult and sig_cmdFinished from whatever thread emits them.
@@ -73,9 +74,9 @@ public:
                                         s->results.push_back({key, text});
                                     });
         finished_ = QObject::connect(IPCEvent::instance(), &IPCEvent::sig_cmdFinished,
-                                     [s](int command, const QString &key, int ret) {
+                                     [s](int command, const QString &key, int ret, const CmdOutcome &outcome) {
                                          std::lock_guard<std::mutex> g(s->lock);
-                                         s->finished.push_back({command, key, ret});
+                                         s->finished.push_back({command, key, ret, outcome});
                                      });
     }
     ~CmdRecorder()
@@ -124,6 +125,24 @@ public:
             },
             timeout_ms);
         return ret;
+    }
+    // The outcome of the n-th (from 1) sig_cmdFinished of this command and key; the text
+    // "none" when it has not come.
+    QString outcomeText(int command, const QString &key, int n = 1) const
+    {
+        int seen = 0;
+        for (const auto &f : finished())
+            if (f.command == command && f.key == key && ++seen == n)
+                return f.outcome.text();
+        return QStringLiteral("none");
+    }
+    // How many sig_cmdFinished came for this command and key.
+    int finishedCount(int command, const QString &key) const
+    {
+        int seen = 0;
+        for (const auto &f : finished())
+            seen += f.command == command && f.key == key;
+        return seen;
     }
     bool waitResult(const QString &key, const QString &text, int timeout_ms) const
     {

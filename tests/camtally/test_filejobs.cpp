@@ -51,6 +51,19 @@ DevAccountPara accountRecord(const char *user, const QString &password)
     return account;
 }
 
+// One failing step per camera, from camera 3 on.
+const char *const kFailures[] = {
+    R"("tcp_results": {"0x4681": 151})",                      // 3: start of the firmware upload
+    R"("upload_fail_at": {"percent": 10, "action": "refuse"})", // 4: a chunk, upgrade or import
+    R"("tcp_results": {"0x4683": 151})",                      // 5: the camera's check of the upload
+    R"("tcp_results": {"0x4684": 151})",                      // 6: the burn request
+    R"("burn_fail_at": {"percent": 50, "action": "refuse"})",  // 7: the burn itself
+    R"("tcp_results": {"0x4880": 151})",                      // 8: the import request
+    R"("tcp_results": {"0x4881": 151})",                      // 9: start of the import upload
+    R"("tcp_results": {"0x4883": 151})",                      // 10: the camera's check of the import
+    R"("tcp_results": {"0x4884": 151})",                      // 11: the end of the import
+};
+
 const QStringList kImportCustom{"ImportCustomRequest", "RequestUploadData", "StartUploadData", "UploadSuccess"};
 const QStringList kImportConfig{"ImportConfigRequest", "RequestUploadData", "StartUploadData", "UploadSuccess"};
 
@@ -96,6 +109,8 @@ private Q_SLOTS:
     void importWithoutFileKind();
     void upgradeTwoCamerasAtOnce();
     void upgradeThenReset();
+    void followUpOnlyAfterSuccess_data();
+    void followUpOnlyAfterSuccess();
     void wrongModel_data();
     void wrongModel();
 };
@@ -121,6 +136,9 @@ void TestFileJobs::initTestCase()
     // Refuses the reset after clearing and the upgrade request.
     cams.subnet("192.168.50", 102, 1, common + R"(, "tcp_results": {"0x3A82": 150, "0x4680": 151})");
     cams.subnet("192.168.50", 103, 1, R"("version": "V01.09.45", "model2": "IPC-9999")");
+    // Cameras 3 to 11 each fail one step of an upgrade or an import.
+    for (const char *failure : kFailures)
+        cams.subnet("192.168.50", 101 + int(cams.cameras().size()), 1, common + ", " + failure);
     QString why;
     bool skip = false;
     if (!net_.start(cams, &why, &skip)) {
@@ -129,7 +147,7 @@ void TestFileJobs::initTestCase()
         QFAIL(qPrintable(why));
     }
     recorder_ = std::make_unique<ctnet::CmdRecorder>();
-    QCOMPARE(net_.fillDeviceMap(), 3);
+    QCOMPARE(net_.fillDeviceMap(), int(cams.cameras().size()));
     for (const auto &device : DeviceMap::snapshot())
         QCOMPARE(int(device->getConnectStatus()), 1);
 }
@@ -283,6 +301,82 @@ void TestFileJobs::upgradeThenReset()
     QCOMPARE(requests(0, 0x3A80), reboots);
 }
 
+void TestFileJobs::followUpOnlyAfterSuccess_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("camera");
+    QTest::addColumn<int>("reset");
+    QTest::addColumn<int>("reboots"); // follow-up requests the camera must receive
+    QTest::addColumn<int>("resets");
+    QTest::addColumn<QString>("outcome"); // a pattern for the whole outcome text
+    struct Row {
+        const char *name;
+        int command, camera, reboots, resets;
+        const char *outcome;
+        int onlyReset = -1; // the camera keeps a session it was refused to end: one run only
+    };
+    // Every row runs with and without the reset asked for: only a good transfer is ever
+    // followed by the reset; a failed upgrade gets a plain reboot, a failed import nothing.
+    const Row rows[] = {
+        {"upgrade ok", CmdUpgrade, 0, -1, -1, ""},
+        {"upgrade request refused", CmdUpgrade, 1, 1, 0, "Refused\\(151\\) at FirmUpRequestFail; rebooted"},
+        {"upload start refused", CmdUpgrade, 3, 1, 0, "Refused\\(151\\) at StartUploadDataFail; rebooted"},
+        {"upgrade chunk refused", CmdUpgrade, 4, 1, 0, "Refused\\(151\\) at (Uploading \\d+%|StartUploadData); rebooted"},
+        {"upload check refused", CmdUpgrade, 5, 1, 0, "Refused\\(151\\) at VerifyDataFail; rebooted"},
+        {"burn request refused", CmdUpgrade, 6, 1, 0, "Refused\\(151\\) at BurnRequestFail; rebooted"},
+        {"burn fails at 50%", CmdUpgrade, 7, 1, 0, "Refused\\(152\\) at BurnFail; rebooted"},
+        {"import ok", CmdImportFile, 0, 0, -1, ""},
+        {"import request refused", CmdImportFile, 8, 0, 0, "Refused\\(151\\) at ImportConfigRequestFail"},
+        {"import upload start refused", CmdImportFile, 9, 0, 0, "Refused\\(151\\) at StartUploadDataFail"},
+        {"import chunk refused", CmdImportFile, 4, 0, 0, "Refused\\(151\\) at (Uploading \\d+%|StartUploadData)"},
+        {"import check refused", CmdImportFile, 10, 0, 0, "Refused\\(151\\) at VerifyDataFail"},
+        {"import end refused", CmdImportFile, 11, 0, 0, "Refused\\(151\\) at VerifyDataFail", 1},
+    };
+    for (const Row &row : rows)
+        for (int reset = 0; reset <= 1; ++reset) {
+            if (row.onlyReset >= 0 && reset != row.onlyReset)
+                continue;
+            int reboots = row.reboots, resets = row.resets;
+            QString outcome = QString::fromLatin1(row.outcome);
+            if (reboots < 0) // a good upgrade: reboot, or the reset in its place
+                reboots = reset ? 0 : 1;
+            if (resets < 0)
+                resets = reset;
+            if (outcome.isEmpty())
+                outcome = reset ? "ok; reset" : (row.command == CmdUpgrade ? "ok; rebooted" : "ok");
+            QTest::newRow(qPrintable(QString("%1, reset %2").arg(row.name).arg(reset)))
+                << row.command << row.camera << reset << reboots << resets << outcome;
+        }
+}
+
+void TestFileJobs::followUpOnlyAfterSuccess()
+{
+    QFETCH(int, command);
+    QFETCH(int, camera);
+    QFETCH(int, reset);
+    QFETCH(int, reboots);
+    QFETCH(int, resets);
+    QFETCH(QString, outcome);
+    const QString key = net_.serial(camera);
+    const size_t rebootsBefore = requests(camera, 0x3A80);
+    const size_t resetsBefore = requests(camera, 0x3A82);
+    // Imports take the configuration file (mask 2), the reset flag in var3.
+    const QVariant var2 = command == CmdUpgrade ? QVariant(reset) : QVariant(2);
+    const QVariant var3 = command == CmdUpgrade ? QVariant() : QVariant(reset);
+    const int ret = run(command, key, var2, var3, kTransferWaitMs);
+    QVERIFY(ret != INT_MIN);
+    QCOMPARE(ret == LXt_Success, outcome.startsWith("ok"));
+    QCOMPARE(recorder_->finishedCount(command, key), 1);
+    const QString text = recorder_->outcomeText(command, key);
+    QVERIFY2(QRegularExpression("^" + outcome + "$").match(text).hasMatch(), qPrintable(text));
+    QVERIFY(ctnet::waitFor([&] {
+        return requests(camera, 0x3A80) >= rebootsBefore + size_t(reboots) &&
+               requests(camera, 0x3A82) >= resetsBefore + size_t(resets);
+    }, kWaitMs));
+    QCOMPARE(requests(camera, 0x3A80), rebootsBefore + size_t(reboots));
+    QCOMPARE(requests(camera, 0x3A82), resetsBefore + size_t(resets));
+}
+
 void TestFileJobs::wrongModel_data()
 {
     QTest::addColumn<int>("command");
@@ -302,6 +396,7 @@ void TestFileJobs::wrongModel()
     const QVariant var2 = command == CmdUpgrade ? QVariant(0) : QVariant(kinds);
     QCOMPARE(run(command, key, var2, 1), int(LXt_Failed));
     QCOMPARE(recorder_->results(key), QStringList{"FileVersionInvalid"});
+    QCOMPARE(recorder_->outcomeText(command, key), QString("FileVersionInvalid"));
     QCOMPARE(requests(2, firstCode), size_t(0));
     QCOMPARE(requests(2, 0x3A80) + requests(2, 0x3A82), size_t(0));
 }

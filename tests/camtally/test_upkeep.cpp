@@ -18,6 +18,7 @@
 #include "devicemap.h"
 #include "ipccommand.h"
 #include "ipcevent.h"
+#include "ipcworker.h"
 #include "searchupkeep.h"
 #include "ct_net_fixture.h"
 #include "upkeepclock.h"
@@ -186,7 +187,32 @@ private Q_SLOTS:
         upkeep.processResults({});
         upkeep.processResults({});
         QCOMPARE(commandsSent(spy), expected);
+        // Forgetting happens on the worker's thread (here: this one's event loop).
+        QCoreApplication::processEvents();
         QCOMPARE(bool(DeviceMap::find("SN1")), kept);
+    }
+
+    // A silent camera closed on request is forgotten only if it is still closed when the
+    // worker gets to it: a connect that the worker ran first keeps it in the map, so the
+    // connection it opened is never orphaned.
+    void forgetAfterTheWorkersCommands()
+    {
+        SearchUpkeep upkeep;
+        upkeep.processResults({makeRecord("SN1", "0.0.0.0", steppedNow)});
+        const DevicePtr device = DeviceMap::find("SN1");
+        QVERIFY(device);
+        setStatus(device, 6);
+        steppedNow += 40000;
+        // Stands in for the worker taking up a connect of the camera just before the round.
+        QMetaObject::invokeMethod(IPCWorker::instance(), [device] { setStatus(device, 254); }, Qt::QueuedConnection);
+        upkeep.processResults({});
+        QVERIFY(DeviceMap::find("SN1"));
+        QCoreApplication::processEvents();
+        QVERIFY(DeviceMap::find("SN1"));
+        setStatus(device, 6);
+        upkeep.processResults({});
+        QCoreApplication::processEvents();
+        QVERIFY(!DeviceMap::find("SN1"));
     }
 
     void sameSerialTwiceIsOneEntry()
@@ -349,7 +375,8 @@ private Q_SLOTS:
         QVERIFY(device);
         silenceAndDisconnect(device);
         QVERIFY(round());
-        QVERIFY(!DeviceMap::find(key_));
+        // The worker forgets it between its commands.
+        QVERIFY(ctnet::waitFor([&] { return !DeviceMap::find(key_); }, 5000));
         QCOMPARE(device->getConnectStatus(), ChannelStatus(6));
     }
 };

@@ -12,7 +12,7 @@
 namespace camsim {
 
 Camera::Camera(CameraConfig config, Clock::time_point started)
-    : config_(std::move(config)), net_(config_.net), started_(started)
+    : config_(std::move(config)), net_(config_.net), started_(started), version_(config_.version)
 {
 }
 
@@ -60,7 +60,7 @@ cJSON* Camera::build_default_answer(Clock::time_point now) const
     cJSON_AddStringToObject(a, "DNS", net_.dns.c_str());
     cJSON_AddStringToObject(a, "MAC", config_.mac.c_str());
     cJSON_AddNumberToObject(a, "TCPPort", config_.tcp_port);
-    cJSON_AddStringToObject(a, "SoftwareVersion", config_.version.c_str());
+    cJSON_AddStringToObject(a, "SoftwareVersion", version_.c_str());
     cJSON_AddNumberToObject(a, "QWTEnable", 0);
     cJSON_AddNumberToObject(a, "IPAdaptive", 0);
     cJSON_AddNumberToObject(a, "LampType", 0);

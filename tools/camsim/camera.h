@@ -44,6 +44,14 @@ public:
     void set_factory_test_mode(uint32_t mode) { factory_test_mode_ = mode; }
     uint32_t factory_test_mode() const { return factory_test_mode_; }
 
+    // The version the search answer reports; an upgrade may change it.
+    void set_version(const std::string& version) { version_ = version; }
+
+    // While away (vanished or rebooting) the camera answers nothing on the
+    // LAN and turns every TCP connection away.
+    bool away() const { return away_; }
+    void set_away(bool away) { away_ = away; }
+
 private:
     cJSON* build_default_answer(Clock::time_point now) const;
     void apply_overrides(cJSON* answer) const;
@@ -53,6 +61,8 @@ private:
     Clock::time_point started_;
     UdpSocket socket_;
     uint32_t factory_test_mode_ = 0;
+    std::string version_;
+    bool away_ = false;
     bool warned_long_answer_ = false;
 };
 

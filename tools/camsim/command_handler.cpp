@@ -1,6 +1,7 @@
 // Request answering of one camera connection.
 #include "command_handler.h"
 
+#include "camera_away.h"
 #include "json_ptr.h"
 #include "tcp_codes.h"
 #include "tcp_connection.h"
@@ -41,9 +42,9 @@ uint32_t crc_of(const uint8_t* data, size_t size)
 CommandHandler::CommandHandler(TcpConnection& conn)
     : conn_(conn),
       upgrade_(TransferKind::Upgrade, conn.camera().settings().upgrade_verify_result,
-               conn.camera().settings().burn_step),
+               conn.camera().settings().burn_step, conn.camera().settings().faults.transfer),
       import_(TransferKind::Import, conn.camera().settings().import_verify_result,
-              conn.camera().settings().burn_step)
+              conn.camera().settings().burn_step, conn.camera().settings().faults.transfer)
 {
 }
 
@@ -59,8 +60,15 @@ void CommandHandler::handle(const uint8_t* body, size_t size)
     // Unanswered by design: invalid units, media and raw classes, token 0.
     if (!valid || !answered_class(c) || m.header.token == 0)
         return;
+    // A hung camera still takes the bytes in, so the requests are logged.
+    if (silenced_)
+        return;
 
     Answer a = plan(m, is_chunk, crc);
+    if (a.fault != FaultAction::None && a.fault != FaultAction::Refuse) {
+        misbehave(a);
+        return;
+    }
     const TcpSettings& s = conn_.camera().settings();
     if (s.drop.count(c) != 0)
         return;
@@ -148,19 +156,27 @@ void CommandHandler::run_transfer(TransferSession& s, const DecodedMessage& m,
         s.step(a.code, m.payload, m.payload_size, chunk_crc, forced_result(a.code));
     a.result = o.result;
     a.param = o.param;
+    a.fault = o.fault;
+    a.fault_key = o.fault_key;
+    a.completes_upgrade = o.completed;
     // An end without a session has nothing to summarise.
     const bool is_end = std::string(o.stage) == "end";
     if (*o.stage && (!is_end || was_active))
-        log_transfer(s, o.stage, o.result, o.problem);
+        log_transfer(s, o);
 }
 
-void CommandHandler::log_transfer(const TransferSession& s, const char* stage, uint16_t result,
-                                  const std::string& problem)
+void CommandHandler::log_transfer(const TransferSession& s, const TransferSession::Outcome& o)
 {
+    const char* stage = o.stage;
     EventRecord r = conn_.record(s.name());
-    r.add_text("stage", stage).add_int("result", result);
-    if (!problem.empty())
-        r.add_text("problem", problem);
+    r.add_text("stage", stage);
+    if (o.fault != FaultAction::None)
+        r.add_text("action", fault_action_name(o.fault)).add_text("trigger", o.fault_key);
+    // Only a refusal sends a result when a failure point fires.
+    if (o.fault == FaultAction::None || o.fault == FaultAction::Refuse)
+        r.add_int("result", o.result);
+    if (!o.problem.empty())
+        r.add_text("problem", o.problem);
     // A start line shows the descriptor just offered, refused or not; the
     // other stages show the session it started.
     const bool start = std::string(stage) == "start";
@@ -185,13 +201,48 @@ void CommandHandler::log_transfer(const TransferSession& s, const char* stage, u
 
 void CommandHandler::connection_closing()
 {
+    TransferSession::Outcome gone;
+    gone.result = 0;
+    gone.stage = "abandoned";
+    gone.problem = "connection closed";
     for (TransferSession* s : {&upgrade_, &import_}) {
         if (s->active())
-            log_transfer(*s, "abandoned", 0, "connection closed");
+            log_transfer(*s, gone);
+    }
+}
+
+void CommandHandler::misbehave(const Answer& a)
+{
+    switch (a.fault) {
+    case FaultAction::Close:
+        conn_.close(a.fault_key);
+        break;
+    case FaultAction::Silent:
+        silenced_ = true;
+        break;
+    case FaultAction::Vanish:
+        take_camera_away(conn_.context(), conn_.camera(), "vanish",
+                         conn_.camera().settings().faults.vanish_ms, nullptr);
+        break;
+    default:
+        break;
     }
 }
 
 void CommandHandler::deliver(const Answer& a)
+{
+    // Answers delayed before the camera fell silent stay unsent too.
+    if (silenced_)
+        return;
+    const bool twice = conn_.camera().settings().faults.answer_twice.count(a.code) != 0;
+    send_answer(a, false);
+    if (twice)
+        send_answer(a, true);
+    if (a.result == kResultOk)
+        after_success(a);
+}
+
+void CommandHandler::send_answer(const Answer& a, bool repeated)
 {
     MessageHeader h;
     h.code = a.code;
@@ -205,9 +256,9 @@ void CommandHandler::deliver(const Answer& a)
         .add_int("result", a.result)
         .add_int("param", a.param)
         .add_int("length", static_cast<int64_t>(a.payload.size()));
+    if (repeated)
+        r.add_bool("repeated", true);
     conn_.write(r);
-    if (a.result == kResultOk)
-        after_success(a);
 }
 
 void CommandHandler::notify(uint16_t code, uint32_t param)
@@ -224,6 +275,8 @@ void CommandHandler::notify(uint16_t code, uint32_t param)
 // The camera's state changes only once it reports success, as on the LAN.
 void CommandHandler::after_success(const Answer& a)
 {
+    if (a.completes_upgrade)
+        take_new_version();
     switch (a.code) {
     case code::kFormatStorage:
         start_format_steps();
@@ -234,9 +287,32 @@ void CommandHandler::after_success(const Answer& a)
     case code::kRequestIFrame:
         restart_video(a.request_param);
         break;
+    case code::kReboot:
+    case code::kResetSimple:
+    case code::kResetFull:
+        reboot();
+        break;
     default:
         break;
     }
+}
+
+void CommandHandler::reboot()
+{
+    const int64_t ms = conn_.camera().settings().faults.reboot_ms;
+    if (ms > 0)
+        take_camera_away(conn_.context(), conn_.camera(), "reboot", ms, &conn_);
+}
+
+void CommandHandler::take_new_version()
+{
+    const auto& version = conn_.camera().settings().faults.version_after_upgrade;
+    if (!version)
+        return;
+    conn_.camera().camera.set_version(*version);
+    EventRecord r = conn_.record("version");
+    r.add_text("version", *version);
+    conn_.write(r);
 }
 
 void CommandHandler::start_format_steps()

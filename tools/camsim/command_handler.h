@@ -1,5 +1,6 @@
 // The camera's answers to the 0x1004 requests of one logged-in connection:
-// results, answer texts, delays, drops, and the upgrade and import sessions.
+// results, answer texts, delays, drops, duplicates, the upgrade and import
+// sessions and what the camera does when one of them fails on purpose.
 #pragma once
 
 #include "transfer_session.h"
@@ -30,6 +31,9 @@ public:
         std::string payload;
         uint32_t request_param = 0;
         std::string request_text; // set-default-user: the account to take on success
+        FaultAction fault = FaultAction::None; // a failure point fired instead
+        const char* fault_key = "";
+        bool completes_upgrade = false;
     };
     void deliver(const Answer& a);
     // A unit the camera sends on its own (token 0), e.g. format progress.
@@ -42,9 +46,13 @@ private:
     const uint16_t* forced_result(uint16_t code) const;
     std::string answer_text(uint16_t code) const;
     void run_transfer(TransferSession& s, const DecodedMessage& m, uint32_t chunk_crc, Answer& a);
-    void log_transfer(const TransferSession& s, const char* stage, uint16_t result,
-                      const std::string& problem);
+    void log_transfer(const TransferSession& s, const TransferSession::Outcome& o);
+    // Close, silent and vanish: the failure actions that send no answer.
+    void misbehave(const Answer& a);
+    void send_answer(const Answer& a, bool repeated);
     void after_success(const Answer& a);
+    void reboot();
+    void take_new_version();
     void take_account(const std::string& text);
     void restart_video(uint32_t channel);
     void start_format_steps();
@@ -53,6 +61,7 @@ private:
     TcpConnection& conn_;
     TransferSession upgrade_;
     TransferSession import_;
+    bool silenced_ = false; // a "silent" failure: nothing is answered any more
 };
 
 } // namespace camsim

@@ -194,7 +194,7 @@ void LanService::dispatch_set_network(const DecodedMessage& m, PendingAnswer ans
 void LanService::queue_answer(size_t camera, uint16_t request_code, PendingAnswer answer)
 {
     const Camera& c = cameras_[camera];
-    if (c.drops(request_code, answer.code))
+    if (c.away() || c.drops(request_code, answer.code))
         return;
     answer.result = c.result_for(request_code, answer.code);
     answer.camera = camera;
@@ -205,6 +205,9 @@ void LanService::queue_answer(size_t camera, uint16_t request_code, PendingAnswe
 void LanService::send_answer(const PendingAnswer& a)
 {
     Camera& c = cameras_[a.camera];
+    // A camera that went away while its answer was delayed never sends it.
+    if (c.away())
+        return;
     if (a.result == kResultOk && a.on_success)
         a.on_success(c);
 

@@ -58,7 +58,8 @@ private:
     void dispatch(const DecodedMessage& m, const struct sockaddr_in& from, const char* path);
     void dispatch_set_network(const DecodedMessage& m, PendingAnswer answer);
 
-    // Queues the answer of one camera unless the camera drops this code.
+    // Queues the answer of one camera unless the camera drops this code or
+    // is away.
     void queue_answer(size_t camera, uint16_t request_code, PendingAnswer answer);
     void send_answer(const PendingAnswer& answer);
     int64_t pick_delay_ms(const DelayRange& range);

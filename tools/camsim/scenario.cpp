@@ -76,7 +76,10 @@ CameraConfig parse_camera(const cJSON* item, size_t index, const DelayRange& glo
                   "max_connections", "connect_result", "keepalive", "keepalive_ms",
                   "disconnect_after_ms", "tcp_results", "tcp_delay_ms", "tcp_drop",
                   "answer_texts", "disk_format_steps", "events", "upgrade_verify_result",
-                  "import_verify_result", "burn_step", "media", "media_sub"});
+                  "import_verify_result", "burn_step", "media", "media_sub",
+                  // failures on purpose
+                  "upload_fail_at", "burn_fail_at", "burn_stuck_at", "vanish_ms", "reboot_ms",
+                  "version_after_upgrade", "tcp_answer_twice"});
     CameraConfig c;
     parse_identity(f, c);
     parse_network(f, c);

@@ -28,7 +28,7 @@ struct TcpContext {
 };
 
 struct TcpCamera {
-    explicit TcpCamera(const Camera& c)
+    explicit TcpCamera(Camera& c)
         : camera(c), user(c.config().tcp.user), password(c.config().tcp.password)
     {
     }
@@ -41,7 +41,8 @@ struct TcpCamera {
         return channel == 0 ? &main_media : channel == 1 ? &sub_media : nullptr;
     }
 
-    const Camera& camera;
+    // Shared with the LAN side: the version and whether the camera is away.
+    Camera& camera;
     // The account the PC logs in with; a successful set-default-user changes it.
     std::string user;
     std::string password;

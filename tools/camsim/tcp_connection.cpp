@@ -74,6 +74,14 @@ void TcpConnection::start()
     flush();
 }
 
+void TcpConnection::turn_away()
+{
+    EventRecord r = record("accept");
+    r.add_text("from", endpoint_text(from_)).add_bool("away", true);
+    write(r);
+    close("camera away");
+}
+
 void TcpConnection::send_link(uint16_t code, uint16_t value)
 {
     if (closed_)

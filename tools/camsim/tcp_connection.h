@@ -30,6 +30,8 @@ public:
 
     // Logs the accept, starts watching the socket and sends the challenge.
     void start();
+    // Logs the accept and closes at once: the camera is away.
+    void turn_away();
 
     // Sends a link unit without a body.
     void send_link(uint16_t code, uint16_t value);

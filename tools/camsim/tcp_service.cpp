@@ -18,7 +18,7 @@ constexpr int64_t kListenerPauseMs = 100;
 
 } // namespace
 
-TcpService::TcpService(TcpContext ctx, const std::vector<Camera>& cameras)
+TcpService::TcpService(TcpContext ctx, std::vector<Camera>& cameras)
     : ctx_(ctx), source_(cameras)
 {
 }
@@ -34,7 +34,7 @@ TcpService::~TcpService()
 bool TcpService::start()
 {
     cameras_.reserve(source_.size());
-    for (const Camera& c : source_) {
+    for (Camera& c : source_) {
         cameras_.push_back(std::make_unique<TcpCamera>(c));
         TcpCamera& camera = *cameras_.back();
         if (!load_media(camera) || !listen(camera))
@@ -90,7 +90,10 @@ void TcpService::on_acceptable(TcpCamera& camera)
         const uint64_t number = camera.next_number++;
         auto conn = std::make_shared<TcpConnection>(ctx_, camera, number, fd, from);
         camera.connections.emplace(number, conn);
-        conn->start();
+        if (camera.camera.away())
+            conn->turn_away();
+        else
+            conn->start();
     }
 }
 

@@ -14,7 +14,7 @@ namespace camsim {
 
 class TcpService {
 public:
-    TcpService(TcpContext ctx, const std::vector<Camera>& cameras);
+    TcpService(TcpContext ctx, std::vector<Camera>& cameras);
     ~TcpService();
     TcpService(const TcpService&) = delete;
     TcpService& operator=(const TcpService&) = delete;
@@ -32,7 +32,7 @@ private:
     void pause_listener(TcpCamera& camera);
 
     TcpContext ctx_;
-    const std::vector<Camera>& source_;
+    std::vector<Camera>& source_;
     MediaLibrary media_;
     // unique_ptr: connections keep references to their camera.
     std::vector<std::unique_ptr<TcpCamera>> cameras_;

@@ -1,6 +1,7 @@
 // How a camera behaves on its TCP side: login, keepalives, answers, media.
 #pragma once
 
+#include "fault_settings.h"
 #include "json_fields.h"
 #include "media_settings.h"
 #include "scenario_values.h"
@@ -38,6 +39,7 @@ struct TcpSettings {
     uint32_t burn_step = 25;
     MediaSettings main_media;              // channel 0
     MediaSettings sub_media;               // channel 1; defaults to main_media
+    FaultSettings faults;
 };
 
 // Reads the TCP keys of one camera object (the caller has checked the key

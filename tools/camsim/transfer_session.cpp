@@ -3,6 +3,7 @@
 
 #include "byte_io.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace camsim {
@@ -16,11 +17,13 @@ constexpr uint32_t kImportMagic = 0x48544348;   // "HCTH"
 
 } // namespace
 
-TransferSession::TransferSession(TransferKind kind, uint16_t verify_result, uint32_t burn_step)
+TransferSession::TransferSession(TransferKind kind, uint16_t verify_result, uint32_t burn_step,
+                                 const TransferFaults& faults)
     : kind_(kind),
       base_(kind == TransferKind::Upgrade ? 0x4680 : 0x4880),
       verify_result_(verify_result),
-      burn_step_(burn_step)
+      burn_step_(burn_step),
+      faults_(faults)
 {
 }
 
@@ -108,6 +111,7 @@ void TransferSession::commit(int step, uint32_t chunk_crc, size_t size)
         crc_ = 0;
         chunks_ = 0;
         progress_ = 0;
+        failed_ = false;
         break;
     case kStartUpload:
         state_ = State::Uploading;
@@ -125,13 +129,37 @@ void TransferSession::commit(int step, uint32_t chunk_crc, size_t size)
         state_ = State::Burning;
         progress_ = 0;
         break;
-    case kProgress:
-        progress_ = progress_ + burn_step_ >= 100 ? 100 : progress_ + burn_step_;
+    case kProgress: {
+        const uint32_t ceiling = faults_.burn_stuck_at ? *faults_.burn_stuck_at : 100;
+        progress_ = std::max(progress_, std::min(progress_ + burn_step_, ceiling));
         break;
+    }
     default:
         state_ = State::Idle;
         break;
     }
+}
+
+bool TransferSession::failure_point(int step, Outcome& out)
+{
+    // The share is measured before the chunk counts, so percent 0 hits the
+    // first chunk and a refused chunk keeps hitting.
+    const bool upload_hit = step == kChunk && state_ == State::Uploading && faults_.upload &&
+                            received_ * 100 >= uint64_t{faults_.upload->percent} * expected_length_;
+    const bool burn_hit = step == kProgress && state_ == State::Burning && faults_.burn &&
+                          progress_ >= faults_.burn->percent;
+    if (!upload_hit && !burn_hit)
+        return false;
+    const FailPoint& point = upload_hit ? *faults_.upload : *faults_.burn;
+    out.fault = point.action;
+    out.fault_key = upload_hit ? "upload_fail_at" : "burn_fail_at";
+    out.result = point.result;
+    out.param = step == kProgress ? progress_ : 0;
+    // One log line per session: the first time a point fires.
+    if (!failed_)
+        out.stage = "failed";
+    failed_ = true;
+    return true;
 }
 
 TransferSession::Outcome TransferSession::step(uint16_t code, const uint8_t* payload,
@@ -140,6 +168,9 @@ TransferSession::Outcome TransferSession::step(uint16_t code, const uint8_t* pay
 {
     Outcome out;
     const int s = step_of(code);
+    if (failure_point(s, out))
+        return out;
+    const bool closes_burn = s == kEnd && state_ == State::Burning && progress_ >= 100;
     const uint16_t own = own_result(s, payload, size, out);
     out.result = forced ? *forced : own;
     if (s == kStart)
@@ -148,8 +179,10 @@ TransferSession::Outcome TransferSession::step(uint16_t code, const uint8_t* pay
         out.stage = "verify";
     else if (s == kEnd)
         out.stage = "end";
-    if (out.result == 100)
+    if (out.result == 100) {
+        out.completed = closes_burn;
         commit(s, chunk_crc, size);
+    }
     if (s == kProgress)
         out.param = progress_;
     return out;

@@ -29,6 +29,12 @@ public:
     void setUserData(const _tag_wqs_lan_search_userdata_s &record);
     _tag_wqs_lan_search_userdata_s getUserData() const;
     void setParam(const QString &ip, int port);
+    // The login for the next connect; safe against other threads reading or writing it.
+    void setLogin(const QString &user, const QString &password);
+    QString loginUser() const;
+    QString loginPassword() const;
+    // Unlocked references kept for older callers: use them only while no other thread
+    // reads or writes the login.
     QString &userName();
     QString &password();
     QString &alias();
@@ -44,6 +50,7 @@ public:
     QStringList getRtspUrls() const;
 
     // ---- command connection ----
+    // Opens the command connection; an existing one is closed first, as disconnect() does.
     LXt_Error connect(int timeout_ms);
     void disconnect();
     LXt_Error resetConnectParam();
@@ -102,11 +109,38 @@ public:
     bool isFirmwareFileModelMatched() const;
     bool isConfigFileModelMatched() const;
     bool isCustomFileModelMatched() const;
-    // Runs the whole upgrade or import on the calling thread, reporting every step;
-    // setDevStatus(DevIdle) from another thread ends it early.
+    // Runs the whole upgrade or import on the calling thread, reporting every step; one
+    // transfer per device at a time (a second one returns LXt_Failed at once).
+    // LXt_Success only when every step was accepted: for an upgrade the burn reached 100,
+    // for an import the camera accepted both finishing steps. A failed upload or a refused
+    // finish abandons the camera's session when the connection is still up.
+    // Upgrade: the burn fails (step BurnFail) after three failed progress answers in a row,
+    // when its progress has not moved for burnStallLimitMs(), or when the connection is
+    // lost. Import: a refused or unanswered finish reports ImportVerifyFail.
+    // abortTransfer() or setDevStatus(DevIdle) from another thread (or from the progress
+    // function) ends it at its next step with LXt_Failed and no failure step.
     LXt_Error upgradeFimrware(std::function<void(UpgradeFirmwareStep, int)> progress);
     LXt_Error importConfigFile(std::function<void(int, ImportFileStep, int)> progress);
     LXt_Error importCustomFile(std::function<void(int, ImportFileStep, int)> progress);
+    // Asks a running upgrade or import to end at its next step, abandoning the camera's
+    // session; true when it will. False when no transfer runs, and false (changing nothing)
+    // once the burn request is about to go out: a burn is never cut from the PC.
+    // Thread-safe.
+    bool abortTransfer();
+    // How long a burn may report the same progress before it counts as failed, process-wide;
+    // 5 minutes by default, and values <= 0 restore the default. Read when a burn starts.
+    static void setBurnStallLimitMs(int ms);
+    static int burnStallLimitMs();
+
+    // The libzepl result of the last request this thread made through any ZEPLDevice:
+    // 100 done, 101-121 the library's own errors (103 not connected or offline, 108 no
+    // answer in time, 109 send buffer full, 121 unknown handle), any other value the
+    // camera's result code; 0 when this thread made none. A request refused before it
+    // reached the library sets 0 (bad argument or body), or 103 without a command
+    // connection. After a transfer returned LXt_Failed it holds the result of the step
+    // that ended it, 108 when the burn stalled, 103 when the connection was lost between
+    // steps, and 0 when an abort ended it.
+    static int lastLibraryResult();
 
     ZEPLDeviceImpl *impl() const { return d_; }
 

@@ -47,7 +47,8 @@ enum UpgradeFirmwareStep {
     BurnRequestFail = 9,
     StartBurnData = 10,
     BurnStep = 11,
-    BurnFinish = 12
+    BurnFinish = 12,
+    BurnFail = 13 // the burn failed, stalled or lost its connection; the session was abandoned
 };
 
 enum ImportFileStep {
@@ -57,5 +58,6 @@ enum ImportFileStep {
     ImportStartUploadFail = 3,
     ImportStartUpload = 4,
     ImportUploading = 5,
-    ImportUploadFinished = 6
+    ImportUploadFinished = 6,
+    ImportVerifyFail = 7 // the camera refused or did not answer a finishing step
 };
