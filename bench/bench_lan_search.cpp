@@ -3,6 +3,7 @@
 // the answers and distinct cameras received within the program's 3000 ms answer window and
 // the time from sending to the last answer; the baseline is a bare UDP socket doing the same
 // broadcast search on the same segment in the same run.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cjson/cJSON.h>
@@ -115,8 +116,23 @@ void print(const char *timing, const char *client, int round, const Round &r)
     printf("%-14s %-26s %5d %8d %9zu %12.1f\n", timing, client, round, r.answers, r.cameras.size(), r.last_ms);
 }
 
+// Fewest distinct cameras in any round, per client, for the summary lines.
+struct Worst {
+    int bare = 1 << 30;
+    int broadcast = 1 << 30;
+    int both = 1 << 30;
+};
+
+void print_worst(const char *timing, int cameras, const Worst &w)
+{
+    printf("%-14s worst round: libzepl broadcast %d of %d, broadcast+mcast %d of %d, bare socket %d of %d (target: "
+           "libzepl broadcast %d of %d)\n",
+           timing, w.broadcast, cameras, w.both, cameras, w.bare, cameras, cameras, cameras);
+}
+
 bool run_timing(const char *timing, const char *delay, int cameras, int rounds)
 {
+    Worst worst;
     netlab::ScenarioBuilder cams;
     cams.global(std::string("\"answer_delay_ms\": ") + delay)
         .subnet("192.168.50", 11, cameras / 2)
@@ -128,17 +144,25 @@ bool run_timing(const char *timing, const char *delay, int cameras, int rounds)
         fprintf(stderr, "lab: %s %s\n", lab.error().c_str(), why.c_str());
         return false;
     }
-    for (int r = 1; r <= rounds; ++r)
-        print(timing, "bare socket, broadcast", r, bare_round());
+    for (int r = 1; r <= rounds; ++r) {
+        Round round = bare_round();
+        worst.bare = std::min(worst.bare, (int)round.cameras.size());
+        print(timing, "bare socket, broadcast", r, round);
+    }
     for (int ability : {1, 3}) {
         ZEPL_Init(nullptr, 16, 0, 30, on_connect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         ZEPL_StartLanService(ability, on_lan);
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // sockets open
-        for (int r = 1; r <= rounds; ++r)
-            print(timing, ability == 1 ? "libzepl, broadcast" : "libzepl, broadcast+mcast", r, library_round());
+        for (int r = 1; r <= rounds; ++r) {
+            Round round = library_round();
+            int &w = ability == 1 ? worst.broadcast : worst.both;
+            w = std::min(w, (int)round.cameras.size());
+            print(timing, ability == 1 ? "libzepl, broadcast" : "libzepl, broadcast+mcast", r, round);
+        }
         ZEPL_Release();
     }
     lab.leave();
+    print_worst(timing, cameras, worst);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary datagrams to the LAN dispatcher, as the monitor thread would: the message
 // check, the hand-over of class 0x21 payloads and the storing of answers in pending requests.
+#include <arpa/inet.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "log.h"
 #include "wire.h"
+#include "zepl_lan_match.h"
 #include "zepl_pending.h"
 #include "zepl_sdk.h"
 #include "zepl_sdk_state.h"
@@ -36,9 +38,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     zepl_log_set_sink(quiet, nullptr);
     ZEPL_Init(nullptr, 4, 0, 30, on_connect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     ZEPL_StartLanService(3, on_lan);
-    // A few waiting requests, so that answers with small tokens are stored.
-    for (int i = 0; i < 4; ++i)
-        zepl_pending_create();
+    // A few open LAN exchanges with the sender below as their camera, so that answers with
+    // their (random) tokens, path and code are stored; the comparisons guide the fuzzer there.
+    struct in_addr camera = {};
+    inet_pton(AF_INET, "192.0.2.1", &camera);
+    for (int i = 0; i < 4; ++i) {
+        zepl_pending_req_s *req = zepl_pending_create();
+        if (req)
+            zepl_lan_match_add(zepl_pending_token(req), 1 + (i & 1), camera.s_addr, 0x3480);
+    }
     return 0;
 }
 

@@ -12,8 +12,11 @@ for target in "$build"/fuzz/fuzz_*; do
   name=$(basename "$target")
   mkdir -p "$work/$name"
   [ -d "$here/corpus/$name" ] && cp "$here/corpus/$name"/* "$work/$name"/ 2>/dev/null || true
-  echo "== $name: $runs inputs"
-  if ! "$target" -runs="$runs" -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/" "$work/$name" \
+  # A connection target drives a live loopback connection per input: far fewer inputs.
+  target_runs=$runs
+  case $name in *_connection) target_runs=$(( runs < 500 ? runs : 500 )) ;; esac
+  echo "== $name: $target_runs inputs"
+  if ! "$target" -runs="$target_runs" -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/" "$work/$name" \
       > "$work/$name.log" 2>&1; then
     status=1
     tail -40 "$work/$name.log"

@@ -67,7 +67,8 @@ ffmpeg -v error -y -f lavfi -i testsrc=size=640x360:rate=25 -t 6 -c:v libx264 -p
 ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=8000 -t 6 -ac 1 -f alaw "$work/clip.alaw"
 
 # 24 cameras: twelve on the PC's subnet, twelve on another one; three models (second model
-# names the firmware family), mixed firmware versions.
+# names the firmware family), mixed firmware versions. Every camera is away for 1.5 s when it
+# reboots and reports V01.11.00 after an upgrade; the last one refuses its burn halfway.
 models=(IPC-2130 IPC-4410 IPC-B200)
 families=(B2130 B4410 BB200)
 versions=(V01.09.45 V01.08.30 V01.10.02 V01.09.44)
@@ -78,10 +79,11 @@ versions=(V01.09.45 V01.08.30 V01.10.02 V01.09.44)
     for host in $(seq 101 112); do
       m=$((n % 3)); v=$((n % 4))
       [ $n -gt 0 ] && echo ','
-      media=""
-      [ $n -eq 0 ] && media=", \"media\": {\"video\": \"$work/clip.h264\", \"codec\": \"h264\", \"width\": 640, \"height\": 360, \"fps\": 25, \"audio\": \"$work/clip.alaw\", \"audio_codec\": \"g711a\"}"
+      extra=', "reboot_ms": 1500, "version_after_upgrade": "V01.11.00"'
+      [ $n -eq 0 ] && extra="$extra, \"media\": {\"video\": \"$work/clip.h264\", \"codec\": \"h264\", \"width\": 640, \"height\": 360, \"fps\": 25, \"audio\": \"$work/clip.alaw\", \"audio_codec\": \"g711a\"}"
+      [ $n -eq 23 ] && extra="$extra, \"burn_fail_at\": {\"percent\": 50, \"action\": \"refuse\"}"
       printf '{"serial":"CT%05d","mac":"00:1A:2B:00:00:%02X","ip":"%s.%s","model":"%s","model2":"%s","version":"%s","cloud_id":"CLD%05d"%s}' \
-        $((n + 1)) $((n + 1)) "$net" "$host" "${models[$m]}" "${families[$m]}" "${versions[$v]}" $((n + 1)) "$media"
+        $((n + 1)) $((n + 1)) "$net" "$host" "${models[$m]}" "${families[$m]}" "${versions[$v]}" $((n + 1)) "$extra"
       ip -n "$cams" addr add "$net.$host/24" dev cam0
       n=$((n + 1))
     done
@@ -126,10 +128,19 @@ if ct upgrade "$work/B4410.rom" --model IPC-2130 --format csv; then
 else
   results+=("ok      upgrade with the wrong family refused (FileVersionInvalid)")
 fi
-for m in 0 1 2; do
-  echo "-- ${models[$m]}: ${families[$m]}.rom"
+for m in 0 1; do
+  echo "-- ${models[$m]}: ${families[$m]}.rom (each camera reboots and is waited for; VERSION is what it reports then)"
   step "upgrade ${models[$m]}" ct upgrade "$work/${families[$m]}.rom" --model "${models[$m]}"
 done
+echo "-- ${models[2]}: ${families[2]}.rom (CT00024 refuses its burn: its row says why, the run exits 1)"
+rc=0
+ct upgrade "$work/${families[2]}.rom" --model "${models[2]}" | tee "$work/upgrade-b200.txt" || rc=$?
+if [ "$rc" -eq 1 ] && grep -q '^CT00024 .*Refused(152) at BurnFail' "$work/upgrade-b200.txt" &&
+   [ "$(grep -cE ' ok; rebooted +V01\.11\.00' "$work/upgrade-b200.txt")" -eq 7 ]; then
+  results+=("ok      upgrade ${models[2]}: 7 upgraded, CT00024 refused its burn (exit 1)")
+else
+  results+=("FAILED  upgrade ${models[2]}: expected 7 upgraded and CT00024 Refused (exit $rc)")
+fi
 
 banner "camtally-cli record --seconds 5 from CT00001 to MP4"
 step "record 5 s" ct record --seconds 5 --out "$work/CT00001.mp4" --serial CT00001
@@ -141,14 +152,24 @@ fi
 # Addresses come last: the simulated cameras keep listening on their first address.
 banner "camtally-cli set-ip range 192.168.50.150 --all (consecutive addresses in address order)"
 step "address range for all" ct set-ip range 192.168.50.150 gateway=192.168.50.1 --all
-banner "camtally-cli search after the address change"
-ct search --format csv | cut -d, -f1-6
+# The simulated cameras keep their first address, and the library drops a search answer whose
+# sender is not the address it names, so a search now would find none of them: camsim's log
+# shows what each camera was told instead.
+banner "The addresses the cameras were given (camsim's log of the set-network requests)"
+grep '"event":"request".*"code":8704' "$work/events.jsonl" |
+  sed -n 's/.*\\"SerialNo\\":\\"\([^\\]*\)\\".*\\"Address\\":\\"\([^\\]*\)\\".*/\1 \2/p' | sort -u > "$work/assigned.txt"
+cat "$work/assigned.txt"
+if [ "$(wc -l < "$work/assigned.txt")" -eq 24 ]; then
+  results+=("ok      every camera was given its new address")
+else
+  results+=("FAILED  $(wc -l < "$work/assigned.txt") of 24 cameras were given a new address")
+fi
 
 banner "Summary"
 printf '%s\n' "${results[@]}"
-upgrades=$(grep -c '"event":"upgrade".*"stage":"end"' "$work/events.jsonl" || true)
+upgrades=$(grep -c '"event":"upgrade".*"stage":"end".*"progress":100' "$work/events.jsonl" || true)
 requests=$(grep -c '"event":"request"' "$work/events.jsonl" || true)
-echo "cameras found: $found; upgrades finished on the cameras: $upgrades; requests the cameras received: $requests"
+echo "cameras found: $found; burns that reached 100 % on the cameras: $upgrades; requests the cameras received: $requests"
 failed=0
 for r in "${results[@]}"; do case "$r" in FAILED*) failed=1 ;; esac; done
 exit $failed

@@ -247,3 +247,7 @@ bool BatchPlan::hasResultText() const
 {
     return command_ != CmdFactoryTestMode && command_ != CmdSetLogin;
 }
+
+int BatchPlan::followUpCommand() const { return command_ == CmdSetLogin ? CmdReconnect : -1; }
+
+int BatchPlan::importKinds() const { return command_ == CmdImportFile ? var2_.toInt() : 0; }

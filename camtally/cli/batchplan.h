@@ -37,6 +37,13 @@ public:
     bool isTransfer() const;
     // Login and factory-test mode end without a result text of the worker's.
     bool hasResultText() const;
+    // The command sent to a target after its command ended, -1 for none: a login stores
+    // the new credentials, then reconnects with them.
+    int followUpCommand() const;
+    // Worker commands per target (each may wait for an answer).
+    int commandsPerTarget() const { return followUpCommand() >= 0 ? 2 : 1; }
+    // Imports: the file mask (1 customisation, 2 configuration).
+    int importKinds() const;
 
 private:
     bool prepareApply(const CliOptions &options, QString *error);

@@ -14,7 +14,12 @@ const char *const kGlobalHelp =
     "  --password TEXT        login password of the cameras (default: the program's)\n"
     "  --window MS            search answer window, 100-60000 ms (default 3000)\n"
     "  --format FORMAT        output: table (default), csv or json\n"
-    "  --timeout SECONDS      overall limit for the command's results (default by command)\n"
+    "  --timeout SECONDS      overall limit of the command (default: upgrade 1200, import\n"
+    "                         600, others 15 + 6 per target and step); when it runs out,\n"
+    "                         waiting and uploading cameras end with Timeout, a camera\n"
+    "                         burning firmware is never cut off\n"
+    "  --burn-stall SECONDS   upgrade: a burn whose progress stands still this long fails\n"
+    "                         (default 300)\n"
     "  --verbose              show the libraries' log lines on standard error\n"
     "Targets (any mix; a camera matching one of them is a target):\n"
     "  --all                  every camera found\n"
@@ -23,10 +28,18 @@ const char *const kGlobalHelp =
     "  --model M[,M...]       by model or second model\n";
 
 const char *const kExitHelp =
+    "Every target gets one row: RESULT (the camera's last result text) and OUTCOME\n"
+    "(ok, or why not: NotConnected, Timeout, Refused(code), ConnectionLost, AuthFail,\n"
+    "FileVersionInvalid, Aborted, NotInDeviceMap, InvalidParam, NotBack, Failed(code),\n"
+    "with the step it ended at and '; rebooted' or '; reset' after a transfer).\n"
+    "Ctrl-C or SIGTERM stops the run: nothing new is started, uploads are abandoned,\n"
+    "cameras burning firmware finish their burn, then every row is printed. A second\n"
+    "signal quits at once.\n"
     "Exit status: 0 every target succeeded, 1 a target failed or did not answer,\n"
-    "2 bad usage or a file that fails its check.\n";
+    "2 bad usage or a file that fails its check, 130 after Ctrl-C (SIGINT), 143 after\n"
+    "SIGTERM.\n";
 
-std::vector<CommandSpec> makeCommands()
+std::vector<CliCommand> makeCommands()
 {
     return {
         {"search", "list every camera that answers one search round", "", "", {}, {}, 0, 0, false},
@@ -49,13 +62,17 @@ std::vector<CommandSpec> makeCommands()
         {"clear-custom", "erase customisation data", "[--reset]",
          "--reset  full reset after a successful erase\n", {}, {"--reset"}, 0, 0, true},
         {"login", "log the cameras in again with new credentials", "--new-password TEXT [--new-user NAME]",
-         "The targets are reached with --user/--password, then switched to the new login.\n",
+         "The targets are reached with --user/--password, then logged in again with the\n"
+         "new login (nothing is changed on the cameras). RESULT is the connection status\n"
+         "after that login (ConnectSucceed, AuthFail, ...).\n",
          {"--new-user", "--new-password"}, {}, 0, 0, true},
         {"factory-test-mode", "switch the cameras to factory-test mode", "[--mode N]",
          "--mode N  the mode value sent (default 1)\n", {"--mode"}, {}, 0, 0, true},
         {"upgrade", "upgrade the firmware, with progress per camera", "FIRMWARE.rom [--reset]",
          "The file is checked before anything is sent. After the upgrade each camera is\n"
-         "rebooted, or fully reset with --reset.\n",
+         "rebooted, or fully reset with --reset; search rounds then wait (within --timeout)\n"
+         "until it answers again, and VERSION shows the version it reports. A camera that\n"
+         "does not come back ends with NotBack.\n",
          {}, {"--reset"}, 1, 1, true},
         {"import", "import a configuration and/or customisation file",
          "[--config FILE] [--custom FILE] [--reset]",
@@ -85,15 +102,15 @@ QString fieldsHelp()
 
 } // namespace
 
-const std::vector<CommandSpec> &cliCommands()
+const std::vector<CliCommand> &cliCommands()
 {
-    static const std::vector<CommandSpec> commands = makeCommands();
+    static const std::vector<CliCommand> commands = makeCommands();
     return commands;
 }
 
-const CommandSpec *findCommand(const QString &name)
+const CliCommand *findCommand(const QString &name)
 {
-    for (const CommandSpec &c : cliCommands())
+    for (const CliCommand &c : cliCommands())
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;
@@ -104,7 +121,7 @@ QString generalHelp()
     QString text = QStringLiteral("usage: camtally-cli [GLOBAL OPTIONS] COMMAND [ARGUMENTS]\n\n"
                                   "Sets up many IP cameras at once from scripts and production lines.\n\n"
                                   "Commands:\n");
-    for (const CommandSpec &c : cliCommands())
+    for (const CliCommand &c : cliCommands())
         text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(c.name), -18).arg(QString::fromLatin1(c.summary));
     text += QStringLiteral("\n") + QString::fromLatin1(kGlobalHelp) + QStringLiteral("\n") +
             QString::fromLatin1(kExitHelp) +
@@ -112,7 +129,7 @@ QString generalHelp()
     return text;
 }
 
-QString commandHelp(const CommandSpec &command)
+QString commandHelp(const CliCommand &command)
 {
     QString text = QStringLiteral("usage: camtally-cli [GLOBAL OPTIONS] %1 %2\n\n%3.\n")
                        .arg(QString::fromLatin1(command.name), QString::fromLatin1(command.usage),

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-struct CommandSpec {
+struct CliCommand {
     const char *name;
     const char *summary;
     const char *usage;       // the arguments after the command name
@@ -20,8 +20,8 @@ struct CommandSpec {
     bool needsTargets;       // must be given --all, --serial, --address or --model
 };
 
-const std::vector<CommandSpec> &cliCommands();
-const CommandSpec *findCommand(const QString &name);
+const std::vector<CliCommand> &cliCommands();
+const CliCommand *findCommand(const QString &name);
 
 QString generalHelp();
-QString commandHelp(const CommandSpec &command);
+QString commandHelp(const CliCommand &command);

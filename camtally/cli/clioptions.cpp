@@ -10,14 +10,14 @@
 namespace {
 
 const QStringList kGlobalValueOptions = {"--interfaces", "-i", "--user", "--password", "--window",
-                                         "--format", "--timeout", "--serial", "--address", "--model"};
+                                         "--format", "--timeout", "--burn-stall", "--serial", "--address", "--model"};
 const QStringList kGlobalFlags = {"--all", "--verbose", "--help", "-h"};
 
 QStringList splitList(const QString &text)
 {
     QStringList out;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        out << part.trimmed();
+    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << item.trimmed();
     out.removeAll(QString());
     return out;
 }
@@ -39,6 +39,8 @@ bool setGlobal(CliOptions *o, const QString &name, const QString &value, QString
         return parseBoundedInt(name, value, 100, 60000, &o->windowMs, error);
     } else if (name == QLatin1String("--timeout")) {
         return parseBoundedInt(name, value, 1, 86400, &o->timeoutS, error);
+    } else if (name == QLatin1String("--burn-stall")) {
+        return parseBoundedInt(name, value, 1, 86400, &o->burnStallS, error);
     } else if (name == QLatin1String("--format")) {
         if (value == QLatin1String("table"))
             o->format = OutputFormat::Table;
@@ -159,7 +161,7 @@ bool parseCliOptions(const QStringList &argv, CliOptions *o, QString *error)
         *error = QStringLiteral("no command given");
         return false;
     }
-    const CommandSpec &c = *o->command;
+    const CliCommand &c = *o->command;
     if (o->args.size() < c.minArgs || (c.maxArgs >= 0 && o->args.size() > c.maxArgs)) {
         *error = QStringLiteral("%1 takes %2").arg(QString::fromLatin1(c.name),
                                                    *c.usage ? QString::fromLatin1(c.usage) : QStringLiteral("no arguments"));

@@ -11,12 +11,12 @@
 
 #include "targetselection.h"
 
-struct CommandSpec;
+struct CliCommand;
 
 enum class OutputFormat { Table, Csv, Json };
 
 struct CliOptions {
-    const CommandSpec *command = nullptr;
+    const CliCommand *command = nullptr;
     QStringList args;                 // the command's words after its name
     QHash<QString, QString> values;   // the command's value options ("--file" -> path)
     QSet<QString> flags;              // the command's flags ("--reset")
@@ -28,6 +28,7 @@ struct CliOptions {
     bool passwordGiven = false;
     int windowMs = 3000;
     int timeoutS = 0;                 // 0: the command's own limit
+    int burnStallS = 300;             // a burn without progress this long fails
     OutputFormat format = OutputFormat::Table;
     bool verbose = false;
     TargetSelection targets;

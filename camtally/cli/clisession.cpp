@@ -1,11 +1,12 @@
 /*
- * clisession.cpp - start, search round and stop of the command line's engine.
+ * clisession.cpp - start, search round, waits and stop of the command line's engine.
  */
 #include "clisession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QVariant>
+#include <cstdio>
 
 #include "appsettings.h"
 #include "devicemap.h"
@@ -13,16 +14,16 @@
 #include "ipccommand.h"
 #include "ipcevent.h"
 #include "ipcworker.h"
+#include "lxzepl/ZEPLDevice.h"
 #include "lxzepl/ZEPLSdk.h"
 #include "searchupkeep.h"
+#include "stopsignals.h"
 
 namespace {
 
-// Statuses after which a connect will not succeed without a new attempt.
-bool connectSettled(ChannelStatus status)
-{
-    return status == 1 || (status >= 2 && status <= 8) || status == ChannelConnectFailed;
-}
+// Beyond the burn stall limit, how long a transfer may still take to wind down (the
+// follow-up reboot, the library's own answer waits) before the SDK is given up on.
+constexpr int kTransferWindDownMs = 60000;
 
 } // namespace
 
@@ -32,16 +33,27 @@ CliSession::CliSession(const CliOptions &options, QObject *parent)
     workerThread_.setObjectName(QStringLiteral("ct-worker"));
 }
 
-CliSession::~CliSession() { stop(); }
+CliSession::~CliSession()
+{
+    if (started_)
+        stop();
+}
 
 bool CliSession::start(QString *error)
 {
+    registerCmdOutcomeType();
     // The adapter layer reads the override when the LAN service starts.
     if (!options_.interfaces.isEmpty())
         qputenv("ZEPL_LAN_INTERFACES", options_.interfaces.toLocal8Bit());
     defaultUserName() = options_.user;
     if (options_.passwordGiven)
         defaultPassword() = options_.password;
+    ZEPLDevice::setBurnStallLimitMs(options_.burnStallS * 1000);
+    connect(IPCEvent::instance(), &IPCEvent::sig_cmdFinished, this,
+            [this](int command, const QString &key, int, const CmdOutcome &outcome) {
+                if (command == CmdConnect || command == CmdReconnect)
+                    connectOutcomes_.insert(key, outcome);
+            });
     IPCWorker *worker = IPCWorker::instance();
     if (!worker->init()) {
         *error = QStringLiteral("the camera library did not start");
@@ -52,7 +64,7 @@ bool CliSession::start(QString *error)
     started_ = true;
     // An interface that is still coming up (or none at all) makes the search fail; give it
     // a few seconds before giving up.
-    for (int tries = 0; tries < 60; ++tries) {
+    for (int tries = 0; tries < 60 && !stopSignal(); ++tries) {
         if (ZEPLSdk::lanSearchOnce() == LXt_Success)
             return true;
         QThread::msleep(50);
@@ -77,6 +89,9 @@ QList<SearchRecord> CliSession::searchRound(bool connect)
     QObject::connect(&upkeep, &SearchUpkeep::roundProcessed, this, [&processed]() { processed = true; });
     upkeep.startRound(options_.windowMs);
     waitUntil([&processed]() { return processed; }, options_.windowMs + 5000);
+    // Stopped early: the answers so far still name the targets the rows are printed for.
+    if (!processed && stopping())
+        upkeep.processResults();
     selection.sort(found);
     return found;
 }
@@ -95,35 +110,101 @@ void CliSession::waitConnections(const QList<SearchRecord> &targets, int timeout
         timeoutMs);
 }
 
-bool CliSession::waitUntil(const std::function<bool()> &done, int timeoutMs)
+bool CliSession::waitUntil(const std::function<bool()> &done, int timeoutMs, bool returnOnStop)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() >= timeoutMs)
+        if (timer.elapsed() >= timeoutMs || (returnOnStop && stopping()))
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
+        pump();
     }
     return true;
 }
 
-void CliSession::stop()
+void CliSession::pump()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+    noticeStop();
+}
+
+void CliSession::noticeStop()
+{
+    const int signal = stopSignal();
+    if (signal == 0 || stopNoted_ != 0)
+        return;
+    stopNoted_ = signal;
+    if (started_)
+        IPCWorker::instance()->stopAll(CmdOutcome::Aborted);
+    const QString waitingFor = stopNotice_ ? stopNotice_() : QString();
+    std::fprintf(stderr, "camtally-cli: stopping: waiting for %s; press Ctrl-C again to quit at once\n",
+                 (waitingFor.isEmpty() ? QStringLiteral("the running commands to end") : waitingFor)
+                     .toLocal8Bit()
+                     .constData());
+    std::fflush(stderr);
+}
+
+bool CliSession::connectSettled(ChannelStatus status)
+{
+    return status == 1 || (status >= 2 && status <= 8) || status == ChannelConnectFailed ||
+           status == ChannelUnsupported;
+}
+
+CmdOutcome CliSession::loginOutcome(const QString &key, ChannelStatus status) const
+{
+    CmdOutcome command;
+    if (connectOutcome(key, &command) && !command.ok())
+        return command;
+    if (!connectSettled(status))
+        return CmdOutcome::of(stopping() ? CmdOutcome::Aborted : CmdOutcome::Timeout);
+    return CmdOutcome::fromConnectStatus(status);
+}
+
+bool CliSession::connectOutcome(const QString &key, CmdOutcome *outcome) const
+{
+    const auto it = connectOutcomes_.constFind(key);
+    if (it == connectOutcomes_.constEnd())
+        return false;
+    *outcome = it.value();
+    return true;
+}
+
+// The SDK must not be released while a transfer thread is still inside the library; a
+// burning camera is never cut off, so this may take up to the burn's own limits.
+void CliSession::waitForTransfers()
+{
+    IPCWorker *worker = IPCWorker::instance();
+    waitUntil([worker]() { return worker->runningTransfers().isEmpty(); },
+              options_.burnStallS * 1000 + kTransferWindDownMs, false);
+}
+
+bool CliSession::stop()
 {
     if (!started_)
-        return;
+        return true;
     started_ = false;
+    waitForTransfers();
     bool disconnected = false;
     auto conn = QObject::connect(IPCEvent::instance(), &IPCEvent::sig_cmdFinished, this,
-                                 [&disconnected](int command, const QString &, int) {
+                                 [&disconnected](int command, const QString &, int, const CmdOutcome &) {
                                      if (command == CmdDisconnectAll)
                                          disconnected = true;
                                  });
     Q_EMIT IPCEvent::instance()->sig_sendCommand(CmdDisconnectAll, QVariant(), QVariant(), QVariant());
     // Commands queued before it (a slow camera each) run first; never wait forever.
-    waitUntil([&disconnected]() { return disconnected; }, 60000);
+    waitUntil([&disconnected]() { return disconnected; }, 60000, false);
     QObject::disconnect(conn);
     workerThread_.quit();
-    workerThread_.wait(10000);
+    const bool workerEnded = workerThread_.wait(10000);
+    const QStringList running = IPCWorker::instance()->runningTransfers();
+    if (!running.isEmpty() || !workerEnded) {
+        std::fprintf(stderr, "camtally-cli: still running at exit: %s\n",
+                     (running.isEmpty() ? QStringLiteral("the device worker") : running.join(QLatin1String(", ")))
+                         .toLocal8Bit()
+                         .constData());
+        return false;
+    }
     ZEPLSdk::release();
+    return true;
 }

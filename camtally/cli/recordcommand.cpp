@@ -1,16 +1,21 @@
 /*
- * recordcommand.cpp - the record command: stream ring to MP4 file.
+ * recordcommand.cpp - the record command: stream ring to MP4 file, and its row.
  */
 #include "recordcommand.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <vector>
 
+#include "commandruns.h"
+#include "outcometable.h"
 #include "skorel_mp4.h"
+#include "stopsignals.h"
 
 namespace {
 
+constexpr int kConnectWaitMs = 10000;
 constexpr int kOpenTimeoutMs = 5000;
 constexpr int kReadWaitMs = 500;
 constexpr int kGraceMs = 10000;
@@ -153,6 +158,10 @@ RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int s
     while (good && rec.clock.elapsed() < wantMs + kGraceMs) {
         if (rec.startedMs >= 0 && rec.clock.elapsed() - rec.startedMs >= wantMs)
             break;
+        if (stopSignal() != 0) {
+            rec.outcome.aborted = true;
+            break;
+        }
         const LXt_Error ret = device->readFrame(channel, header, kReadWaitMs);
         if (ret == LXt_Timeout)
             continue;
@@ -173,9 +182,59 @@ RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int s
                            .arg(outcome.videoFrames)
                            .arg(outcome.audioFrames)
                            .arg(path);
+    } else if (good && outcome.aborted) {
+        outcome.text = QStringLiteral("Stopped (%1 video frames to %2)").arg(outcome.videoFrames).arg(path);
     } else if (good) {
         outcome.text = outcome.videoFrames > 0 ? QStringLiteral("StreamEnded (%1 video frames)").arg(outcome.videoFrames)
                                                : QStringLiteral("NoVideo");
     }
     return outcome;
+}
+
+bool prepareRecord(const CliOptions &options, RecordRequest *request, QString *error)
+{
+    if (!options.values.contains(QStringLiteral("--seconds")) || options.value("--out").isEmpty()) {
+        *error = QStringLiteral("record needs --seconds N and --out FILE.mp4");
+        return false;
+    }
+    if (!parseBoundedInt(QStringLiteral("--seconds"), options.value("--seconds"), 1, 3600, &request->seconds, error))
+        return false;
+    const QString stream = options.values.value(QStringLiteral("--stream"), QStringLiteral("main"));
+    if (stream != QLatin1String("main") && stream != QLatin1String("sub")) {
+        *error = QStringLiteral("--stream takes main or sub, not '%1'").arg(stream);
+        return false;
+    }
+    request->channel = stream == QLatin1String("sub") ? SubStream : MainStream;
+    request->path = options.value("--out");
+    const QFileInfo dir(QFileInfo(request->path).absolutePath());
+    if (!dir.isDir() || !dir.isWritable()) {
+        *error = QStringLiteral("cannot write into '%1'").arg(dir.filePath());
+        return false;
+    }
+    return true;
+}
+
+int runRecord(CliSession &session, const CliOptions &options, const RecordRequest &request)
+{
+    const QList<SearchRecord> targets = session.searchRound(true);
+    if (targets.size() != 1) {
+        printErr(QStringLiteral("record needs exactly one camera, the targets selected %1").arg(targets.size()));
+        return targets.isEmpty() ? cliexit::kFailed : cliexit::kUsage;
+    }
+    session.waitConnections(targets, kConnectWaitMs);
+    const DevicePtr device = DeviceMap::find(serialOf(targets[0]));
+    RecordOutcome outcome{false, QStringLiteral("NotInDeviceMap"), 0, 0, false};
+    if (device && !session.stopping())
+        outcome = recordStream(device, request.channel, request.seconds, request.path);
+    else if (session.stopping())
+        outcome.text = QStringLiteral("Aborted");
+    CmdOutcome::Kind kind = outcome.ok ? CmdOutcome::Ok : CmdOutcome::Failed;
+    if (!device)
+        kind = CmdOutcome::NotInDeviceMap;
+    else if (outcome.aborted || session.stopping())
+        kind = CmdOutcome::Aborted;
+    OutcomeTable table;
+    table.add({serialOf(targets[0]), addressOf(targets[0]), outcome.text, CmdOutcome::of(kind), QString(), QString()});
+    table.print(options.format);
+    return rowsStatus(outcome.ok, 1, table.rowCount());
 }

@@ -14,10 +14,12 @@ struct RecordOutcome {
     QString text;
     int videoFrames = 0;
     int audioFrames = 0;
+    bool aborted = false; // a stop signal ended the recording early (the file stays valid)
 };
 
 // Opens the stream, switches media on, and writes frames from the first key frame with
-// parameter sets for the given seconds (bounded: gives up 10 s after that). Blocking.
+// parameter sets for the given seconds (bounded: gives up 10 s after that; a stop signal
+// ends it early). Blocking.
 RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int seconds, const QString &path);
 
 // True when an Annex B access unit starts a picture that can be decoded on its own (an

@@ -27,12 +27,13 @@ ResultTable::ResultTable(QStringList keys, QStringList headers)
 {
 }
 
-void ResultTable::addRow(const QStringList &cells)
+void ResultTable::addRow(const QStringList &cells, const QJsonObject &json)
 {
     QStringList row = cells;
     while (row.size() < keys_.size())
         row << QString();
     rows_.push_back(row.mid(0, keys_.size()));
+    json_.push_back(json);
 }
 
 QString ResultTable::toText(OutputFormat format) const
@@ -91,10 +92,11 @@ QString ResultTable::csv() const
 QString ResultTable::json() const
 {
     QJsonArray array;
-    for (const QStringList &row : rows_) {
-        QJsonObject object;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        QJsonObject object = json_[r];
         for (int i = 0; i < keys_.size(); ++i)
-            object.insert(keys_[i], row[i]);
+            if (!keys_[i].isEmpty())
+                object.insert(keys_[i], rows_[r][i]);
         array.append(object);
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));

@@ -3,6 +3,7 @@
  */
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -12,10 +13,13 @@
 
 class ResultTable {
 public:
-    // keys: JSON member names; headers: the table and CSV column titles.
+    // keys: JSON member names (an empty key: a table and CSV column only); headers: the
+    // table and CSV column titles.
     ResultTable(QStringList keys, QStringList headers);
 
-    void addRow(const QStringList &cells);
+    // json: members the JSON object of this row has besides the keyed cells (numbers,
+    // fields the table shows in one column).
+    void addRow(const QStringList &cells, const QJsonObject &json = QJsonObject());
     int rowCount() const { return static_cast<int>(rows_.size()); }
 
     QString toText(OutputFormat format) const;
@@ -29,4 +33,5 @@ private:
     QStringList keys_;
     QStringList headers_;
     std::vector<QStringList> rows_;
+    std::vector<QJsonObject> json_;
 };

@@ -3,6 +3,10 @@
  */
 #include "devicemap.h"
 
+#include <atomic>
+
+#include <QtDebug>
+
 std::mutex &DeviceMap::mutex()
 {
     static std::mutex lock;
@@ -27,10 +31,29 @@ DeviceHash DeviceMap::snapshot()
     return devices_nolock();
 }
 
-void DeviceMap::insert(const QString &key, const DevicePtr &device)
+bool DeviceMap::insert(const QString &key, const DevicePtr &device)
 {
     std::lock_guard<std::mutex> locker(mutex());
+    return insert_nolock(key, device);
+}
+
+bool DeviceMap::hasRoomFor_nolock(const QString &key)
+{
+    const DeviceHash &devices = devices_nolock();
+    if (devices.size() < kMaxDevices || devices.contains(key))
+        return true;
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        qWarning().noquote() << QString("device map full at %1 cameras: further cameras are left out").arg(kMaxDevices);
+    return false;
+}
+
+bool DeviceMap::insert_nolock(const QString &key, const DevicePtr &device)
+{
+    if (!hasRoomFor_nolock(key))
+        return false;
     devices_nolock().insert(key, device);
+    return true;
 }
 
 bool DeviceMap::remove(const QString &key)

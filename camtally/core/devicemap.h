@@ -17,6 +17,10 @@ using DeviceHash = QHash<QString, DevicePtr>;
 
 class DeviceMap {
 public:
+    // Every camera costs two threads and a connection; past this many, new cameras are
+    // left out (with one warning) rather than letting a flood of answers exhaust the PC.
+    static constexpr int kMaxDevices = 2048;
+
     // The device-map mutex; hold it only around the _nolock calls.
     static std::mutex &mutex();
     static DeviceHash &devices_nolock();
@@ -24,7 +28,11 @@ public:
     // Each of these takes the mutex itself.
     static DevicePtr find(const QString &key);
     static DeviceHash snapshot();
-    static void insert(const QString &key, const DevicePtr &device);
+    // False (and one warning per run) when the map is full and the key is new.
+    static bool insert(const QString &key, const DevicePtr &device);
+    static bool insert_nolock(const QString &key, const DevicePtr &device);
+    // True when the key is in the map or there is room for it; warns once per run when not.
+    static bool hasRoomFor_nolock(const QString &key);
     static bool remove(const QString &key);
     static void clear();
     static int size();

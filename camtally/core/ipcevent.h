@@ -27,7 +27,8 @@ Q_SIGNALS:
     // key, after its last device call (for upgrade and import after the follow-up reboot
     // or reset), with the first failing LXt_Error or 0 (-1 when the key was not in the
     // device map) and the outcome in machine-readable form. Commands 0 and 1 report with
-    // an empty key.
+    // an empty key. Connect and reconnect (2, 3) end when the login has been started: its
+    // end shows in the device's connection status.
     void sig_cmdFinished(int command, QString key, int ret, CmdOutcome outcome);
     // Our addition: every step of a running upgrade or import as numbers, beside its text
     // in sig_cmdResult. step: UpgradeFirmwareStep for command 23, ImportFileStep for 22;

@@ -86,11 +86,13 @@ void SearchUpkeep::addOrRefresh(const _tag_wqs_lan_search_userdata_s &record)
         DeviceHash &devices = DeviceMap::devices_nolock();
         const auto found = devices.constFind(key);
         if (found == devices.constEnd()) {
+            if (!DeviceMap::hasRoomFor_nolock(key))
+                return;
             auto device = std::make_shared<ZEPLDevice>();
             device->setUserData(record);
             device->setLogin(defaultUserName(), defaultPassword());
             device->setParam(address, port);
-            devices.insert(key, device);
+            DeviceMap::insert_nolock(key, device);
             if (appSettings().enableFactoryTest)
                 commands.push_back({CmdFactoryTestMode, key, QVariant(true)});
             if (device->isConnectParaUsable())

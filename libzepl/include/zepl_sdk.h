@@ -25,7 +25,7 @@ extern "C" {
 #define ZEPL_OK 100                 /* success (also the camera's success result) */
 #define ZEPL_ERR_NOT_INITED 101     /* library or TCP client layer not started */
 #define ZEPL_ERR_ALREADY_INITED 102 /* started twice */
-#define ZEPL_ERR_PARAM 103          /* bad argument, invalid message, or not connected */
+#define ZEPL_ERR_PARAM 103          /* bad argument, invalid message, or not connected (also a handle whose connection has ended) */
 #define ZEPL_ERR_NOT_RUNNING 104    /* LAN service not running */
 #define ZEPL_ERR_RUNNING 105        /* LAN service already running */
 #define ZEPL_ERR_SERVICE 106        /* LAN service could not start, or a search went out on no path */
@@ -34,7 +34,7 @@ extern "C" {
 #define ZEPL_ERR_BUF_FULL 109       /* the connection's send buffer has no room */
 #define ZEPL_ERR_NO_MEMORY 110      /* allocation or thread creation failed */
 #define ZEPL_ERR_BUSY 112           /* the LAN sockets could not be locked */
-#define ZEPL_ERR_HANDLE 121         /* connection handle null or not among the active connections */
+#define ZEPL_ERR_HANDLE 121         /* a value that was never a connection handle of this library */
 
 /* The path a LAN datagram takes; also the bits of the ability mask of ZEPL_StartLanService
  * (bit 0 broadcast, bit 1 multicast; bit 2 is accepted but enables nothing). */
@@ -64,6 +64,9 @@ typedef struct wqp_audio_frame_s {
     uint64_t attr64;
 } wqp_audio_frame_s;
 
+/* A connection handle: an opaque value, never a pointer to dereference. Each connect gives a
+ * value never given before in the life of the process; once its connection has ended, calls
+ * with it return 103 and send nothing. */
 typedef void *ZEPL_HANDLE;
 
 /* Connection statuses reported through the connect callback. */
@@ -122,8 +125,11 @@ ZEPL_API int ZEPL_Init(const char *name, int max_conn, int auto_reconnect, int r
                        zepl_encode_cb encode_cb, zepl_notify_cb notify_cb,
                        zepl_disk_format_cb disk_format_cb, zepl_event_cb event_cb);
 
-/* Closes every connection and waits for its threads, stops the LAN service, frees every
- * pending request. Nothing when the library is not running. */
+/* Refuses new calls (they return 101), wakes every call still waiting for an answer (it
+ * returns 101), waits until no call is inside the library, then closes every connection and
+ * waits for its threads and stops the LAN service. Returns only when none of the library's
+ * threads or callers is left inside. Nothing when the library is not running. Must not be
+ * called from a callback. */
 ZEPL_API void ZEPL_Release(void);
 
 /* Turns automatic reconnection after a failure or drop on or off; interval_s <= 0 means 30.
@@ -152,7 +158,8 @@ ZEPL_API int ZEPL_ResetConnectParam(ZEPL_HANDLE handle, const char *user, const 
 ZEPL_API void ZEPL_SetMediaDataTimeout(ZEPL_HANDLE handle, int ms);
 /* Asks the camera for video and/or audio on a media connection. 100 or the queueing error. */
 ZEPL_API int ZEPL_EnableMediaTransmit(ZEPL_HANDLE handle, int video, int audio);
-/* Drops everything queued and not yet sent. */
+/* Drops everything queued and not yet sent; a unit already partly on the wire is finished
+ * first, so the camera never sees a unit cut short. */
 ZEPL_API void ZEPL_ResetSendBuffer(ZEPL_HANDLE handle);
 /* Queues raw bytes as a message without an answer (code 0x1900). */
 ZEPL_API int ZEPL_SendMsg(ZEPL_HANDLE handle, const uint8_t *data, int length);
@@ -235,9 +242,13 @@ ZEPL_API int ZEPL_LanSearchOnce(void);
  * 0 when the path has no socket on any adapter. */
 ZEPL_API int ZEPL_SendLanMsg(int path, const char *dest, int port, const uint8_t *msg, int length);
 
-/* LAN request/answer exchanges (wait 5000 ms). payload is the JSON body. They return the
- * camera's result code when it answered, else 104 not running, 103 payload absent or empty
- * or longer than 1023 bytes, 108 no answer, 110 no memory, or the send error. */
+/* LAN request/answer exchanges (wait 5000 ms). payload is the JSON body. The datagram goes to
+ * the whole segment on the path; dest is the target camera's IPv4 address as text, and only
+ * the answer that comes from that address, on the same path, with the request's code is
+ * taken (other cameras' and forged answers are dropped and logged). They return the camera's
+ * result code when it answered, else 104 not running, 103 payload absent or empty or longer
+ * than 1023 bytes, or dest not an IPv4 address, 108 no answer, 110 no memory, or the send
+ * error. */
 ZEPL_API int ZEPL_LanSetNet(int path, const char *dest, const char *payload, int length);
 ZEPL_API int ZEPL_LanSetVideoOSD(int path, const char *dest, const char *payload, int length);
 ZEPL_API int ZEPL_LanSetSystem(int path, const char *dest, const char *payload, int length);

@@ -15,23 +15,31 @@
 #include <unistd.h>
 
 #include "adapters.h"
+#include "broadcast_sockets.h"
 #include "utl_socket.h"
 #include "utl_thread.h"
 #include "wire.h"
+#include "zepl_sdk.h"
 
 #define LOG_TAG "BC"
 #include "log.h"
 
 namespace {
 
-constexpr int kSendBuf = 65536;
-constexpr int kRecvBuf = 262144;
 constexpr int kMaxPollSockets = 64;
+// Bounds one socket's share of a wake-up, so a flood on one adapter cannot starve the others
+// or the rescan; it is far above a search round's worth of answers.
+constexpr int kMaxDrainPerWake = 4096;
+// The result of a send on a path where no adapter has a socket.
+constexpr int kSentOnNoSocket = 0;
 
 struct bc_slot_s {
     char ip[ZEPL_IP_TEXT_SIZE];
-    int bsock;
-    int msock;
+    char ifname[32];
+    int bsock; // path 1: sends, receives unicast answers
+    int msock; // path 2: sends, receives unicast answers
+    int brx;   // path 1: answers broadcast to bsock's port
+    int mrx;   // path 2: answers broadcast to msock's port
 };
 
 struct bc_state_s {
@@ -48,77 +56,51 @@ struct bc_state_s {
 
 bc_state_s g_bc;
 
+void clear_slot_nolock(bc_slot_s *slot)
+{
+    slot->bsock = slot->msock = slot->brx = slot->mrx = -1;
+    slot->ip[0] = '\0';
+    slot->ifname[0] = '\0';
+}
+
 void close_slot_nolock(bc_slot_s *slot)
 {
-    if (slot->bsock >= 0)
-        utl_socket_close(slot->bsock);
-    if (slot->msock >= 0) {
-        struct ip_mreq mreq = {};
-        inet_pton(AF_INET, WQP_LAN_MULTICAST_ADDR, &mreq.imr_multiaddr);
-        mreq.imr_interface.s_addr = htonl(INADDR_ANY);
-        setsockopt(slot->msock, IPPROTO_IP, IP_DROP_MEMBERSHIP, &mreq, sizeof mreq);
-        utl_socket_close(slot->msock);
-    }
-    slot->bsock = slot->msock = -1;
-    slot->ip[0] = '\0';
+    bc_socket_close(slot->bsock, false);
+    bc_socket_close(slot->msock, true);
+    bc_socket_close(slot->brx, false);
+    bc_socket_close(slot->mrx, false);
+    clear_slot_nolock(slot);
 }
 
-int open_udp_nolock(const char *ip, int port)
+// The receiver of broadcast answers to the port of sock; -1 when it cannot be opened (the
+// unicast answers still arrive).
+int open_receiver_nolock(const bc_slot_s *slot, int sock)
 {
-    int sock = utl_socket_create(SOCK_DGRAM);
-    if (sock < 0)
-        return -1;
-    if (utl_socket_set_send_buf_size(sock, kSendBuf) != 0 || utl_socket_set_recv_buf_size(sock, kRecvBuf) != 0 ||
-        utl_socket_bind(sock, ip, port) != 0) {
-        utl_socket_close(sock);
-        return -1;
-    }
-    return sock;
+    int port = sock >= 0 ? utl_socket_get_local_port(sock) : -1;
+    int rx = bc_socket_open_broadcast_receiver(slot->ifname, port);
+    if (rx >= 0)
+        ZLOG_I("receive broadcasts with socket %d on %s port %d", rx, slot->ifname, port);
+    return rx;
 }
 
-int open_broadcast_nolock(const char *ip, int port)
+void open_slot_nolock(bc_slot_s *slot, const zepl_adapter_s *adapter)
 {
-    int sock = open_udp_nolock(ip, port);
-    if (sock >= 0 && utl_socket_set_broadcast(sock) != 0) {
-        utl_socket_close(sock);
-        return -1;
-    }
-    return sock;
-}
-
-int open_multicast_nolock(const char *ip, int port)
-{
-    int sock = open_udp_nolock(ip, port);
-    if (sock < 0)
-        return -1;
-    unsigned char loop = 0;
-    if (setsockopt(sock, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0)
-        ZLOG_E("scoket %d set multicast loop", sock);
-    struct ip_mreq mreq = {};
-    inet_pton(AF_INET, WQP_LAN_MULTICAST_ADDR, &mreq.imr_multiaddr);
-    inet_pton(AF_INET, ip, &mreq.imr_interface);
-    if (setsockopt(sock, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0) {
-        ZLOG_E("scoket %d add membership", sock);
-        utl_socket_close(sock);
-        return -1;
-    }
-    return sock;
-}
-
-void open_slot_nolock(bc_slot_s *slot, const char *ip)
-{
+    const char *ip = adapter->ip;
+    snprintf(slot->ifname, sizeof slot->ifname, "%.31s", adapter->name);
     if (g_bc.bc_port >= 0) {
-        slot->bsock = open_broadcast_nolock(ip, g_bc.bc_port);
+        slot->bsock = bc_socket_open_broadcast(ip, g_bc.bc_port);
         if (slot->bsock >= 0) {
             snprintf(slot->ip, sizeof slot->ip, "%s", ip);
             ZLOG_I("create socket %d on %s:%d", slot->bsock, ip, utl_socket_get_local_port(slot->bsock));
+            slot->brx = open_receiver_nolock(slot, slot->bsock);
         }
     }
     if (g_bc.mc_port >= 0) {
-        slot->msock = open_multicast_nolock(ip, g_bc.mc_port);
+        slot->msock = bc_socket_open_multicast(ip, g_bc.mc_port);
         if (slot->msock >= 0) {
             snprintf(slot->ip, sizeof slot->ip, "%s", ip);
             ZLOG_I("create socket %d on %s:%d", slot->msock, ip, utl_socket_get_local_port(slot->msock));
+            slot->mrx = open_receiver_nolock(slot, slot->msock);
         }
     }
 }
@@ -149,26 +131,36 @@ void create_sockets_nolock()
                 free_slot = &slot;
         }
         if (!known && free_slot)
-            open_slot_nolock(free_slot, adapters[k].ip);
+            open_slot_nolock(free_slot, &adapters[k]);
     }
 }
 
-void receive_one(int sock, int path)
+// Receives one datagram and hands it on; false when the socket had nothing more to give.
+bool receive_one(int sock, int path)
 {
     uint8_t buffer[WQP_LAN_RECV_SIZE + 1];
     struct sockaddr_in from = {};
     socklen_t len = sizeof from;
     ssize_t n = recvfrom(sock, buffer, WQP_LAN_RECV_SIZE, MSG_DONTWAIT, (struct sockaddr *)&from, &len);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return false;
     if (n < WQP_MSG_HEADER_SIZE) {
         ZLOG_E("socket %d recv failed with %d", sock, (int)n);
-        return;
+        return n >= 0; // a short datagram is consumed; an error ends this socket's turn
     }
     char ip[ZEPL_IP_TEXT_SIZE];
     inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
     buffer[n] = 0;
     g_bc.handler(path, ip, ntohs(from.sin_port), buffer, (int)n);
+    return true;
+}
+
+// Takes every datagram waiting on the socket: a search round arrives as one burst, and reading
+// one datagram per wake-up lets the burst overflow the buffer.
+void drain(int sock, int path)
+{
+    for (int k = 0; k < kMaxDrainPerWake && receive_one(sock, path); ++k) {
+    }
 }
 
 // One pass of the monitor: wait up to a second for datagrams and dispatch them.
@@ -180,11 +172,11 @@ bool monitor_pass()
     int n = 0;
     pthread_rwlock_rdlock(&g_bc.lock);
     for (const auto &slot : g_bc.slots) {
-        for (int path = 1; path <= 2; ++path) {
-            int sock = path == 1 ? slot.bsock : slot.msock;
-            if (sock >= 0 && n < kMaxPollSockets) {
-                fds[n] = {sock, POLLIN, 0};
-                paths[n++] = path;
+        const int socks[4] = {slot.bsock, slot.brx, slot.msock, slot.mrx};
+        for (int k = 0; k < 4; ++k) {
+            if (socks[k] >= 0 && n < kMaxPollSockets) {
+                fds[n] = {socks[k], POLLIN, 0};
+                paths[n++] = k < 2 ? WQP_LAN_SRV_BROADCAST : WQP_LAN_SRV_MULTICAST;
             }
         }
     }
@@ -205,7 +197,7 @@ bool monitor_pass()
     // The socket set only changes on the monitor thread, so the descriptors are still ours.
     for (int k = 0; k < sockets; ++k) {
         if (fds[k].revents & POLLIN)
-            receive_one(fds[k].fd, paths[k]);
+            drain(fds[k].fd, paths[k]);
     }
     return true;
 }
@@ -243,21 +235,19 @@ int broadcast_start(int bc_port, int mc_port, broadcast_handler_fn handler)
 {
     if (bc_port < 0 && mc_port < 0) {
         ZLOG_E("listen port must not be negative");
-        return 103;
+        return ZEPL_ERR_PARAM;
     }
     pthread_rwlock_wrlock(&g_bc.lock);
     if (g_bc.started) {
         pthread_rwlock_unlock(&g_bc.lock);
         ZLOG_E("service has been started");
-        return 105;
+        return ZEPL_ERR_RUNNING;
     }
     g_bc.bc_port = bc_port;
     g_bc.mc_port = mc_port;
     g_bc.handler = handler;
-    for (auto &slot : g_bc.slots) {
-        slot.ip[0] = '\0';
-        slot.bsock = slot.msock = -1;
-    }
+    for (auto &slot : g_bc.slots)
+        clear_slot_nolock(&slot);
     g_bc.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     g_bc.monitor_run.store(true);
     // Open the sockets before the service counts as started: a search sent right after
@@ -272,11 +262,11 @@ int broadcast_start(int bc_port, int mc_port, broadcast_handler_fn handler)
             close(g_bc.wake_fd);
         g_bc.wake_fd = -1;
         pthread_rwlock_unlock(&g_bc.lock);
-        return 110;
+        return ZEPL_ERR_NO_MEMORY;
     }
     g_bc.started = true;
     pthread_rwlock_unlock(&g_bc.lock);
-    return 100;
+    return ZEPL_OK;
 }
 
 void broadcast_stop(void)
@@ -306,26 +296,26 @@ int broadcast_send_data(int path, int port, const uint8_t *data, int length)
 {
     if (port <= 0) {
         ZLOG_E("invalid dest port %d", port);
-        return 103;
+        return ZEPL_ERR_PARAM;
     }
     if (!data || length < 1 || length > WQP_LAN_MAX_SEND) {
         ZLOG_E("invalid data %p-%d", (const void *)data, length);
-        return 103;
+        return ZEPL_ERR_PARAM;
     }
     if (pthread_rwlock_rdlock(&g_bc.lock) != 0) {
         ZLOG_E("bc resource is busy");
-        return 112;
+        return ZEPL_ERR_BUSY;
     }
     if (!g_bc.started) {
         pthread_rwlock_unlock(&g_bc.lock);
         ZLOG_E("service is not running");
-        return 104;
+        return ZEPL_ERR_NOT_RUNNING;
     }
     struct sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_port = htons((uint16_t)port);
     inet_pton(AF_INET, path == 1 ? WQP_LAN_BROADCAST_ADDR : WQP_LAN_MULTICAST_ADDR, &to.sin_addr);
-    int result = 0;
+    int result = kSentOnNoSocket;
     for (const auto &slot : g_bc.slots) {
         int sock = path == 1 ? slot.bsock : path == 2 ? slot.msock : -1;
         if (sock < 0)
@@ -333,9 +323,9 @@ int broadcast_send_data(int path, int port, const uint8_t *data, int length)
         ssize_t n = sendto(sock, data, (size_t)length, MSG_NOSIGNAL, (struct sockaddr *)&to, sizeof to);
         if (n != length) {
             ZLOG_E("send %d, wanted %d", (int)n, length);
-            result = 107;
+            result = ZEPL_ERR_SEND;
         } else {
-            result = 100;
+            result = ZEPL_OK;
         }
     }
     pthread_rwlock_unlock(&g_bc.lock);

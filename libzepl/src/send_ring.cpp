@@ -51,7 +51,8 @@ int send_ring_init(send_ring_s *ring, int size)
 {
     ring->size = send_ring_round_size(size);
     ring->buf = static_cast<uint8_t *>(malloc(ring->size));
-    ring->write = ring->read = ring->generation = 0;
+    ring->write = ring->read = ring->head_sent = 0;
+    ring->claimed = false;
     if (!ring->buf)
         return -1;
     pthread_mutex_init(&ring->lock, nullptr);
@@ -96,6 +97,10 @@ int send_ring_peek(send_ring_s *ring, send_ring_unit_s *unit, uint32_t *availabl
     pthread_mutex_lock(&ring->lock);
     uint32_t avail = ring->write - ring->read;
     *available = avail;
+    if (ring->claimed) {
+        pthread_mutex_unlock(&ring->lock);
+        return SEND_RING_BUSY;
+    }
     if (avail < 16) {
         pthread_mutex_unlock(&ring->lock);
         return SEND_RING_EMPTY;
@@ -105,6 +110,7 @@ int send_ring_peek(send_ring_s *ring, send_ring_unit_s *unit, uint32_t *availabl
     wqp_link_header_decode(unit->header, 16, &h);
     uint32_t padded = pad8(h.body_length);
     if (h.magic != WQP_LINK_MAGIC || h.body_length > ring->size || 16 + padded > avail) {
+        ring->head_sent = 0;
         send_ring_drop_nolock(ring);
         pthread_mutex_unlock(&ring->lock);
         return SEND_RING_TOO_SHORT;
@@ -116,31 +122,75 @@ int send_ring_peek(send_ring_s *ring, send_ring_unit_s *unit, uint32_t *availabl
     unit->body[1] = ring->buf;
     unit->body_len[1] = h.body_length - first;
     unit->advance = 16 + padded;
-    unit->generation = ring->generation;
+    unit->sent = ring->head_sent;
+    ring->claimed = true;
     pthread_mutex_unlock(&ring->lock);
     return SEND_RING_UNIT;
 }
 
-void send_ring_consume(send_ring_s *ring, const send_ring_unit_s *unit)
+bool send_ring_release(send_ring_s *ring, const send_ring_unit_s *unit, uint32_t wire_sent)
 {
+    bool whole = wire_sent >= send_ring_unit_wire_len(unit);
     pthread_mutex_lock(&ring->lock);
-    if (unit->generation == ring->generation) {
+    ring->claimed = false;
+    if (whole) {
+        ring->head_sent = 0;
         ring->read += unit->advance;
         if (ring->read == ring->write)
             ring->read = ring->write = 0;
+    } else {
+        ring->head_sent = wire_sent;
     }
     pthread_mutex_unlock(&ring->lock);
+    return whole;
+}
+
+void send_ring_consume(send_ring_s *ring, const send_ring_unit_s *unit)
+{
+    send_ring_release(ring, unit, send_ring_unit_wire_len(unit));
+}
+
+bool send_ring_idle(send_ring_s *ring)
+{
+    pthread_mutex_lock(&ring->lock);
+    bool idle = !ring->claimed && ring->write == ring->read;
+    pthread_mutex_unlock(&ring->lock);
+    return idle;
+}
+
+bool send_ring_mid_unit(send_ring_s *ring)
+{
+    pthread_mutex_lock(&ring->lock);
+    bool mid = ring->claimed || ring->head_sent > 0;
+    pthread_mutex_unlock(&ring->lock);
+    return mid;
 }
 
 void send_ring_drop_nolock(send_ring_s *ring)
 {
+    if ((ring->claimed || ring->head_sent > 0) && ring->write - ring->read >= 16) {
+        // The head unit is on its way: keep it, and everything after it may go.
+        uint8_t raw[16];
+        copy_out(ring, ring->read, raw, 16);
+        wqp_link_header_s h;
+        wqp_link_header_decode(raw, 16, &h);
+        ring->write = ring->read + 16 + pad8(h.body_length);
+        return;
+    }
     ring->read = ring->write = 0;
-    ring->generation++;
+    ring->head_sent = 0;
 }
 
 void send_ring_reset(send_ring_s *ring)
 {
     pthread_mutex_lock(&ring->lock);
     send_ring_drop_nolock(ring);
+    pthread_mutex_unlock(&ring->lock);
+}
+
+void send_ring_new_stream(send_ring_s *ring)
+{
+    pthread_mutex_lock(&ring->lock);
+    ring->head_sent = 0;
     pthread_mutex_unlock(&ring->lock);
 }

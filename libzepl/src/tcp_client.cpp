@@ -1,6 +1,6 @@
 /*
- * tcp_client.cpp - the client layer: lists of connections, connect and destroy, queueing of
- * units and the settings callers change on a live connection.
+ * tcp_client.cpp - the client layer: lists of connections and their handles, connect and
+ * destroy, and the look-up every caller operation starts with.
  */
 #include "tcp_client.h"
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rua.h"
+#include "tcp_handles.h"
 #include "utl_socket.h"
 #include "utl_thread.h"
 
@@ -160,7 +161,8 @@ bool prepare_buffers(rua_s *rua, const uint8_t *user_data, int user_data_len)
         ZLOG_E("rua %p malloc recv buf %d failed", (void *)rua, rua->recv_buf_size);
         return false;
     }
-    rua->sem_ready = zepl_sem_init(&rua->send_sem, 0, 1024) == 0;
+    // A wake-up, not a count of units: the send thread empties the ring at every wake-up.
+    rua->sem_ready = zepl_sem_init(&rua->send_sem, 0, 1) == 0;
     rua->wake_ready = zepl_sem_init(&rua->wake, 0, 1) == 0;
     if (!rua->sem_ready || !rua->wake_ready) {
         ZLOG_E("rua %p create send semaphore failed", (void *)rua);
@@ -177,32 +179,48 @@ bool valid_ip(const char *ip)
            d < 256;
 }
 
-// Looks the handle up on the active list; on success the active lock stays held.
-int lock_active(rua_s *rua)
+// Counts the receive thread about to start and makes room for its id in the finished
+// list, so that the thread's end never allocates; false when memory ran out.
+bool reserve_thread_slot()
 {
-    pthread_mutex_lock(&g_tc.active_lock);
-    if (!utl_list_contains(&g_tc.active, &rua->node)) {
-        pthread_mutex_unlock(&g_tc.active_lock);
-        ZLOG_E("rua %p is not running", (void *)rua);
-        return ZEPL_ERR_HANDLE;
+    pthread_mutex_lock(&g_tc.threads_lock);
+    bool ok = true;
+    try {
+        g_tc.finished.reserve(g_tc.finished.size() + (size_t)g_tc.live_threads + 1);
+        g_tc.live_threads++;
+    } catch (const std::bad_alloc &) {
+        ok = false;
     }
-    return ZEPL_OK;
-}
-
-int queue_unit_nolock(rua_s *rua, const uint8_t header[16], const uint8_t *p1, uint32_t n1, const uint8_t *p2,
-                      uint32_t n2)
-{
-    uint32_t free_space = 0;
-    if (send_ring_put(&rua->ring, header, p1, n1, p2, n2, &free_space) != 0) {
-        ZLOG_W("rua=%p, data_len=%d, buf_size=%d, buf_free=%u", (void *)rua, (int)(n1 + n2), (int)rua->ring.size,
-               free_space);
-        return ZEPL_ERR_BUF_FULL;
-    }
-    zepl_sem_post(&rua->send_sem);
-    return ZEPL_OK;
+    pthread_mutex_unlock(&g_tc.threads_lock);
+    return ok;
 }
 
 } // namespace
+
+rua_s *tcp_client_lock_handle(ZEPL_HANDLE handle, int *result)
+{
+    pthread_mutex_lock(&g_tc.active_lock);
+    int why = TCP_HANDLE_UNKNOWN;
+    rua_s *rua = tcp_handle_lookup_nolock(handle, &why);
+    if (rua) {
+        *result = ZEPL_OK;
+        return rua;
+    }
+    pthread_mutex_unlock(&g_tc.active_lock);
+    if (why == TCP_HANDLE_GONE) {
+        ZLOG_E("rua %p is offline", handle);
+        *result = ZEPL_ERR_PARAM;
+    } else {
+        ZLOG_E("rua %p is not running", handle);
+        *result = ZEPL_ERR_HANDLE;
+    }
+    return nullptr;
+}
+
+void tcp_client_unlock(void)
+{
+    pthread_mutex_unlock(&g_tc.active_lock);
+}
 
 int tcp_client_start(const char *name, int max_conn, int auto_reconnect, int interval_s, zepl_connect_cb connect_cb,
                      tcp_data_fn on_data)
@@ -265,7 +283,7 @@ void tcp_client_stop(void)
 
 int tcp_client_connect(int send_buf_size, int recv_buf_size, const char *ip, int channel, const char *user,
                        const char *password, const uint8_t *user_data, int user_data_len, uint64_t user_ctx,
-                       int connect_timeout_ms, rua_s **handle)
+                       int connect_timeout_ms, ZEPL_HANDLE *handle)
 {
     *handle = nullptr;
     if (!g_tc.started.load()) {
@@ -297,22 +315,31 @@ int tcp_client_connect(int send_buf_size, int recv_buf_size, const char *ip, int
     rua->send_buf_size = send_buf_size < 1 ? kDefaultBufSize : send_buf_size;
     rua->recv_buf_size = recv_buf_size < 1 ? kDefaultBufSize : recv_buf_size;
 
-    bool ok = prepare_buffers(rua, user_data, user_data_len);
+    bool ok = prepare_buffers(rua, user_data, user_data_len) && reserve_thread_slot();
     if (ok) {
-        pthread_mutex_lock(&g_tc.threads_lock);
-        g_tc.live_threads++;
-        pthread_mutex_unlock(&g_tc.threads_lock);
-        // On the active list before the thread runs, so the handle is usable at once.
-        tcp_client_activate(rua);
-        if (utl_thread_create(&rua->recv_thread, _tcp_recv_thread, rua, 0, "zepl-recv") != 0) {
+        // On the active list with its handle before the thread runs, so the handle is
+        // usable at once.
+        pthread_mutex_lock(&g_tc.active_lock);
+        rua->handle = tcp_handle_issue_nolock(rua);
+        if (rua->handle)
+            list_push(&g_tc.active, 2, rua);
+        pthread_mutex_unlock(&g_tc.active_lock);
+        ok = rua->handle != nullptr;
+        if (ok && utl_thread_create(&rua->recv_thread, _tcp_recv_thread, rua, 0, "zepl-recv") != 0) {
             ZLOG_E("rua %p create connect task failed", (void *)rua);
+            ok = false;
+        }
+        if (!ok) {
             pthread_mutex_lock(&g_tc.active_lock);
-            list_remove(&g_tc.active, 2, rua);
+            if (rua->handle) {
+                list_remove(&g_tc.active, 2, rua);
+                tcp_handle_retire_nolock(rua->handle);
+                rua->handle = nullptr;
+            }
             pthread_mutex_unlock(&g_tc.active_lock);
             pthread_mutex_lock(&g_tc.threads_lock);
             g_tc.live_threads--;
             pthread_mutex_unlock(&g_tc.threads_lock);
-            ok = false;
         }
     }
     if (!ok) {
@@ -320,7 +347,7 @@ int tcp_client_connect(int send_buf_size, int recv_buf_size, const char *ip, int
         back_to_idle(rua);
         return ZEPL_ERR_NO_MEMORY;
     }
-    *handle = rua;
+    *handle = rua->handle;
     return ZEPL_OK;
 }
 
@@ -334,8 +361,10 @@ void tcp_client_activate(rua_s *rua)
 
 void tcp_client_destroy(rua_s *rua)
 {
+    // From here on no caller finds this connection: its handle is gone for good.
     pthread_mutex_lock(&g_tc.active_lock);
     list_remove(&g_tc.active, 2, rua);
+    tcp_handle_retire_nolock(rua->handle);
     pthread_mutex_unlock(&g_tc.active_lock);
     if (rua->send_thread_started) {
         rua->send_run = false;
@@ -349,7 +378,7 @@ void tcp_client_destroy(rua_s *rua)
     back_to_idle(rua);
     // From here on the rua may belong to a new connection: only the thread's own id is used.
     pthread_mutex_lock(&g_tc.threads_lock);
-    g_tc.finished.push_back(pthread_self());
+    g_tc.finished.push_back(pthread_self()); // room was reserved at connect: no allocation
     g_tc.live_threads--;
     pthread_cond_broadcast(&g_tc.threads_cond);
     pthread_mutex_unlock(&g_tc.threads_lock);
@@ -362,138 +391,6 @@ void tcp_client_close_socket(rua_s *rua)
     if (sock >= 0)
         utl_socket_close(sock);
     pthread_mutex_unlock(&rua->sock_lock);
-}
-
-void tcp_client_disconnect(rua_s *rua)
-{
-    if (!g_tc.started.load()) {
-        ZLOG_E("tcp client was not inited");
-        return;
-    }
-    if (!rua) {
-        ZLOG_E("handle is null");
-        return;
-    }
-    pthread_mutex_lock(&g_tc.active_lock);
-    if (utl_list_contains(&g_tc.active, &rua->node)) {
-        rua->close_flag = true;
-        zepl_sem_post(&rua->wake);
-        ZLOG_I("ready to destroy rua %p", (void *)rua);
-    } else {
-        ZLOG_E("rua %p is offline", (void *)rua);
-    }
-    pthread_mutex_unlock(&g_tc.active_lock);
-}
-
-int tcp_client_send_data(rua_s *rua, const wqp_msg_header_s *header, const uint8_t *payload, int len)
-{
-    if (!g_tc.started.load()) {
-        ZLOG_E("tcp client was not inited");
-        return ZEPL_ERR_NOT_INITED;
-    }
-    if (!rua) {
-        ZLOG_E("handle is null");
-        return ZEPL_ERR_HANDLE;
-    }
-    if (!header) {
-        ZLOG_E("data header can not be null");
-        return ZEPL_ERR_PARAM;
-    }
-    if (len < 0) {
-        ZLOG_E("invalid data length %d", len);
-        return ZEPL_ERR_PARAM;
-    }
-    if (!payload && len >= 1) {
-        ZLOG_E("invalid data %p-%d", (const void *)payload, len);
-        return ZEPL_ERR_PARAM;
-    }
-    int r = lock_active(rua);
-    if (r != ZEPL_OK)
-        return r;
-    if (rua->state.load() != ZEPL_CONN_CONNECTED) {
-        pthread_mutex_unlock(&g_tc.active_lock);
-        ZLOG_E("rua %p is offline", (void *)rua);
-        return ZEPL_ERR_PARAM;
-    }
-    wqp_link_header_s link = {WQP_LINK_MAGIC, WQP_VERSION, {0, 0, 0}, WQP_LINK_DATA, 0,
-                              (uint32_t)(WQP_MSG_HEADER_SIZE + len)};
-    uint8_t link_bytes[16], msg_bytes[WQP_MSG_HEADER_SIZE];
-    wqp_link_header_encode(&link, link_bytes);
-    wqp_msg_header_s msg = *header;
-    msg.length = len;
-    wqp_msg_header_encode(&msg, msg_bytes);
-    r = queue_unit_nolock(rua, link_bytes, msg_bytes, WQP_MSG_HEADER_SIZE, payload, (uint32_t)len);
-    pthread_mutex_unlock(&g_tc.active_lock);
-    return r;
-}
-
-int tcp_client_send_internal_cmd(rua_s *rua, int value)
-{
-    int r = lock_active(rua);
-    if (r != ZEPL_OK)
-        return r;
-    wqp_link_header_s link = {WQP_LINK_MAGIC, WQP_VERSION, {0, 0, 0}, WQP_LINK_MEDIA_CTRL, (uint16_t)value, 0};
-    uint8_t link_bytes[16];
-    wqp_link_header_encode(&link, link_bytes);
-    r = queue_unit_nolock(rua, link_bytes, nullptr, 0, nullptr, 0);
-    pthread_mutex_unlock(&g_tc.active_lock);
-    return r;
-}
-
-void tcp_client_reset_send_buffer(rua_s *rua)
-{
-    if (lock_active(rua) != ZEPL_OK)
-        return;
-    send_ring_reset(&rua->ring);
-    zepl_sem_drain(&rua->send_sem);
-    pthread_mutex_unlock(&g_tc.active_lock);
-}
-
-void tcp_client_set_mediadata_timeout(rua_s *rua, int ms)
-{
-    if (lock_active(rua) != ZEPL_OK)
-        return;
-    rua->media_timeout_ms = ms;
-    ZLOG_I("rua %p set media data timeout %d", (void *)rua, ms);
-    pthread_mutex_unlock(&g_tc.active_lock);
-}
-
-int tcp_client_enable_media_transmit(rua_s *rua, int video, int audio)
-{
-    uint32_t value = (video ? 1u : 0u) + 2u * (audio ? 1u : 0u);
-    int r = lock_active(rua);
-    if (r != ZEPL_OK)
-        return r;
-    pthread_mutex_unlock(&g_tc.active_lock);
-    if (value == rua->media_bits.load())
-        return ZEPL_OK;
-    r = tcp_client_send_internal_cmd(rua, (int)value);
-    if (r == ZEPL_OK) {
-        rua->media_bits = value;
-        ZLOG_I("rua %p set media trans ctrl %d", (void *)rua, (int)value);
-    }
-    return r;
-}
-
-int tcp_client_reset_connect_param(rua_s *rua, const char *user, const char *password)
-{
-    if (!user || !*user || !password || !*password) {
-        // The password itself never goes into the log.
-        ZLOG_E("username=%s(%p), password=%s(%p)", user ? user : "", (const void *)user,
-               password && *password ? "***" : "", (const void *)password);
-        return ZEPL_ERR_PARAM;
-    }
-    int r = lock_active(rua);
-    if (r != ZEPL_OK)
-        return r;
-    pthread_mutex_lock(&rua->param_lock);
-    snprintf(rua->user, sizeof rua->user, "%s", user);
-    snprintf(rua->password, sizeof rua->password, "%s", password);
-    pthread_mutex_unlock(&rua->param_lock);
-    zepl_sem_post(&rua->wake);
-    ZLOG_I("rua %p set user %s, pwd %s", (void *)rua, user, "***");
-    pthread_mutex_unlock(&g_tc.active_lock);
-    return ZEPL_OK;
 }
 
 int tcp_client_set_auto_reconnect(int flag, int interval_s)
@@ -518,10 +415,10 @@ void tcp_client_reconnect_settings(bool *auto_reconnect, int *interval_s)
 void tcp_client_report(rua_s *rua, int status)
 {
     if (g_tc.connect_cb)
-        g_tc.connect_cb(rua, status, rua->user_ctx);
+        g_tc.connect_cb(rua->handle, status, rua->user_ctx);
 }
 
 int tcp_client_dispatch(rua_s *rua, uint8_t *body, int length)
 {
-    return g_tc.on_data ? g_tc.on_data(rua, body, length, rua->user_ctx) : 0xFF;
+    return g_tc.on_data ? g_tc.on_data(rua->handle, body, length, rua->user_ctx) : 0xFF;
 }

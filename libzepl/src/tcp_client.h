@@ -1,10 +1,13 @@
 /*
  * tcp_client.h - the TCP connections: start and stop of the client layer, connect,
- * disconnect, queueing of data units and the per-connection settings.
+ * disconnect, queueing of data units and the per-connection settings. Callers name a
+ * connection by its handle (tcp_handles.h); every operation looks it up first.
  *
- * Lock order: the active list lock, then a connection's ring lock or parameter lock. The
- * idle list lock and the reconnect lock are taken alone. No lock is held while waiting on
- * the network or calling back.
+ * Lock order: the active list lock (which also guards the handle table), then a
+ * connection's socket lock (only ever tried, never waited for, under the active list lock),
+ * then its ring lock or parameter lock. The idle list lock, the reconnect lock and the
+ * thread-count lock are taken alone. No lock is held while waiting on the network or
+ * calling back.
  */
 #pragma once
 
@@ -27,19 +30,27 @@ bool tcp_client_started(void);
 
 int tcp_client_connect(int send_buf_size, int recv_buf_size, const char *ip, int channel, const char *user,
                        const char *password, const uint8_t *user_data, int user_data_len, uint64_t user_ctx,
-                       int connect_timeout_ms, rua_s **handle);
-void tcp_client_disconnect(rua_s *rua);
+                       int connect_timeout_ms, ZEPL_HANDLE *handle);
+// The operations below return 103 (logged "rua %p is offline") for a handle whose
+// connection has ended and 121 for a value that was never a handle; nothing is sent then.
+void tcp_client_disconnect(ZEPL_HANDLE handle);
 // Queues a 0x1004 unit: link header, the message header (its length set to len), payload.
-int tcp_client_send_data(rua_s *rua, const wqp_msg_header_s *header, const uint8_t *payload, int len);
+// When the ring was idle the unit goes on the wire from the caller's thread, without waiting.
+int tcp_client_send_data(ZEPL_HANDLE handle, const wqp_msg_header_s *header, const uint8_t *payload, int len);
 // Queues a bare 0x1005 unit carrying the media control value.
-int tcp_client_send_internal_cmd(rua_s *rua, int value);
-void tcp_client_reset_send_buffer(rua_s *rua);
-void tcp_client_set_mediadata_timeout(rua_s *rua, int ms);
-int tcp_client_enable_media_transmit(rua_s *rua, int video, int audio);
-int tcp_client_reset_connect_param(rua_s *rua, const char *user, const char *password);
+int tcp_client_send_internal_cmd(ZEPL_HANDLE handle, int value);
+// Drops the queued units except one already on its way to the camera.
+void tcp_client_reset_send_buffer(ZEPL_HANDLE handle);
+void tcp_client_set_mediadata_timeout(ZEPL_HANDLE handle, int ms);
+int tcp_client_enable_media_transmit(ZEPL_HANDLE handle, int video, int audio);
+int tcp_client_reset_connect_param(ZEPL_HANDLE handle, const char *user, const char *password);
 int tcp_client_set_auto_reconnect(int flag, int interval_s);
 
 // ---- shared between the client units ----
+// The connection behind a live handle with the active list lock held (release it with
+// tcp_client_unlock), or null with *result 103 (gone) or 121 (never a handle), logged.
+rua_s *tcp_client_lock_handle(ZEPL_HANDLE handle, int *result);
+void tcp_client_unlock(void);
 // Reconnect settings, read by the receive threads.
 void tcp_client_reconnect_settings(bool *auto_reconnect, int *interval_s);
 void tcp_client_report(rua_s *rua, int status);
@@ -56,6 +67,11 @@ void tcp_client_close_socket(rua_s *rua);
 void *_tcp_recv_thread(void *arg);
 void *_tcp_send_thread(void *arg);
 int tcp_client_start_send_thread(rua_s *rua);
+// Sends the claimed unit from where it stands, waiting up to timeout_ms (0: not at all) for
+// the socket; returns how much of it is on the wire now. *failed on a socket error.
+uint32_t tcp_send_unit(int sock, const struct send_ring_unit_s *unit, int timeout_ms, bool *failed);
+// Asks the send thread for a keepalive answer; it goes out between two units.
+void tcp_client_answer_keepalive(rua_s *rua);
 
 // "rua %p (%s, %d, %d)": every connection log line starts with the connection's identity.
 #define RUA_FMT "rua %p (%s, %d, %d) "

@@ -1,6 +1,8 @@
 /*
  * tcp_recv.cpp - a connection's receive thread: connect and log in, read units, watch
- * keepalives and media flow, report every status change and reconnect.
+ * keepalives and media flow, report every status change and reconnect. A stream that loses
+ * its framing (bad magic, a header or body that stops short, a body over the buffer) is
+ * never resynchronised by guesswork: the session ends as lost and logs in afresh.
  */
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "rua.h"
 #include "tcp_client.h"
+#include "tcp_rx.h"
 #include "utl_encrypt.h"
 #include "utl_socket.h"
 #include "utl_thread.h"
@@ -20,6 +23,10 @@ namespace {
 
 constexpr int kKeepaliveTimeoutMs = 10000;
 constexpr int kSocketBufSize = 1048576;
+constexpr int kBodyWaitMs = 3000;
+// Bodies of units this side does not know are skipped by their length up to this size; a
+// larger length means the stream is garbage.
+constexpr uint32_t kMaxSkippedBody = 16u * 1024 * 1024;
 
 struct credentials_s {
     char user[32];
@@ -159,6 +166,8 @@ int _tcp_connect(rua_s *rua, const credentials_s *cred)
         }
     }
     if (status == ZEPL_CONN_CONNECTED) {
+        send_ring_new_stream(&rua->ring);
+        tcp_rx_reset(rua);
         rua->state = ZEPL_CONN_CONNECTED;
         return status;
     }
@@ -170,90 +179,160 @@ int _tcp_connect(rua_s *rua, const credentials_s *cred)
     return status;
 }
 
-// Reads and handles one unit (or a quiet second); false when the connection is over.
-bool receive_once(rua_s *rua, uint64_t *last_keepalive, uint64_t *last_media)
+struct session_clocks_s {
+    uint64_t last_keepalive;
+    uint64_t last_media;
+};
+
+// Ends the session as lost (status 8).
+bool session_lost(rua_s *rua)
 {
-    uint8_t raw[16];
-    int n = utl_socket_recv_timeout(rua->sock, raw, 16, 1000);
-    if (n < 0) {
-        ZLOG_E(RUA_FMT "recv ret %d", RUA_ARGS(rua), n);
-        rua->state = ZEPL_CONN_LOST;
-        return false;
+    rua->state = ZEPL_CONN_LOST;
+    return false;
+}
+
+// The keepalive and media time-outs, checked on every pass whether or not a unit arrived,
+// so a camera that keeps sending something cannot hide a missing keepalive or media flow.
+bool timeouts_ok(rua_s *rua, session_clocks_s *c, uint64_t now)
+{
+    if (now - c->last_keepalive > (uint64_t)kKeepaliveTimeoutMs) {
+        ZLOG_E(RUA_FMT "keepalive timeout", RUA_ARGS(rua));
+        return session_lost(rua);
     }
-    uint64_t now = utl_tick_ms();
-    if (n == 0) {
-        if (now - *last_keepalive > (uint64_t)kKeepaliveTimeoutMs) {
-            ZLOG_E(RUA_FMT "keepalive timeout", RUA_ARGS(rua));
-            rua->state = ZEPL_CONN_LOST;
-            return false;
+    if (rua->media_bits.load() == 0) {
+        c->last_media = now;
+    } else if (now - c->last_media > (uint64_t)rua->media_timeout_ms.load()) {
+        ZLOG_E(RUA_FMT "recv media data timeout", RUA_ARGS(rua));
+        return session_lost(rua);
+    }
+    return true;
+}
+
+// How long the next header read may wait: at most a second, less when a time-out falls due.
+int header_wait_ms(rua_s *rua, const session_clocks_s *c, uint64_t now)
+{
+    int64_t wait = 1000;
+    int64_t keepalive_left = (int64_t)(c->last_keepalive + kKeepaliveTimeoutMs) - (int64_t)now + 1;
+    if (keepalive_left < wait)
+        wait = keepalive_left;
+    if (rua->media_bits.load() != 0) {
+        int64_t media_left = (int64_t)(c->last_media + (uint64_t)rua->media_timeout_ms.load()) - (int64_t)now + 1;
+        if (media_left < wait)
+            wait = media_left;
+    }
+    return wait < 1 ? 1 : (int)wait;
+}
+
+// Reads and drops a body whose meaning is unknown, so the next header is read where it
+// lies; false (lost) when the body stops short.
+bool skip_body(rua_s *rua, uint32_t length)
+{
+    if (length > kMaxSkippedBody) {
+        ZLOG_E(RUA_FMT "recv invalid head data len %u", RUA_ARGS(rua), length);
+        return session_lost(rua);
+    }
+    while (length > 0) {
+        int chunk = length < (uint32_t)rua->recv_buf_size ? (int)length : rua->recv_buf_size;
+        int got = tcp_rx_read(rua, rua->recv_buf, chunk, kBodyWaitMs);
+        if (got != chunk) {
+            ZLOG_E(RUA_FMT "recv data %d timeout", RUA_ARGS(rua), got);
+            return session_lost(rua);
         }
-        if (rua->media_bits.load() == 0) {
-            *last_media = now;
-        } else if (now - *last_media > (uint64_t)rua->media_timeout_ms.load()) {
-            ZLOG_E(RUA_FMT "recv media data timeout", RUA_ARGS(rua));
-            rua->state = ZEPL_CONN_LOST;
-            return false;
-        }
-        return true;
+        length -= (uint32_t)chunk;
     }
-    if (n < 16) {
-        ZLOG_E(RUA_FMT "recv invalid msg length %d", RUA_ARGS(rua), n);
-        return true;
+    return true;
+}
+
+// Reads a data unit's body and hands it on. A body that does not fit the buffer or stops
+// short leaves the stream out of step: the session ends as lost and reconnects.
+bool receive_data(rua_s *rua, const wqp_link_header_s *h, session_clocks_s *c)
+{
+    if (h->body_length == 0) {
+        ZLOG_E(RUA_FMT "recv invalid head data len %d", RUA_ARGS(rua), 0);
+        return true; // nothing follows the header: the stream is still in step
     }
-    wqp_link_header_s h;
-    wqp_link_header_decode(raw, 16, &h);
-    if (h.magic != WQP_LINK_MAGIC) {
-        ZLOG_E(RUA_FMT "recv data is corrupted", RUA_ARGS(rua));
-        utl_socket_clear_recv_buf(rua->sock);
-        return true;
+    if (h->body_length > (uint32_t)rua->recv_buf_size) {
+        ZLOG_E(RUA_FMT "recv invalid head data len %u", RUA_ARGS(rua), h->body_length);
+        return session_lost(rua);
     }
-    switch (h.link_code) {
+    int got = tcp_rx_read(rua, rua->recv_buf, (int)h->body_length, kBodyWaitMs);
+    if (got != (int)h->body_length) {
+        ZLOG_E(RUA_FMT "recv data %d timeout", RUA_ARGS(rua), got);
+        return session_lost(rua);
+    }
+    rua->recv_buf[got] = 0;
+    int cls = tcp_client_dispatch(rua, rua->recv_buf, got);
+    if (cls < 0x20)
+        c->last_media = utl_tick_ms();
+    return true;
+}
+
+bool handle_unit(rua_s *rua, const wqp_link_header_s *h, session_clocks_s *c, uint64_t now)
+{
+    switch (h->link_code) {
     case WQP_LINK_DISCONNECT:
         ZLOG_E(RUA_FMT "peer disconnected actively", RUA_ARGS(rua));
         rua->state = ZEPL_CONN_PEER_CLOSED;
         return false;
     case WQP_LINK_KEEPALIVE:
-        rua->keepalive_answer = true;
-        zepl_sem_post(&rua->send_sem);
-        *last_keepalive = now;
-        return true;
+        tcp_client_answer_keepalive(rua);
+        c->last_keepalive = now;
+        return skip_body(rua, h->body_length);
     case WQP_LINK_DATA:
-        break;
+        return receive_data(rua, h, c);
     default:
-        ZLOG_W(RUA_FMT "recv invalid msg %x", RUA_ARGS(rua), h.link_code);
-        return true;
+        ZLOG_W(RUA_FMT "recv invalid msg %x", RUA_ARGS(rua), h->link_code);
+        return skip_body(rua, h->body_length);
     }
-    if (h.body_length == 0 || h.body_length > (uint32_t)rua->recv_buf_size) {
-        ZLOG_E(RUA_FMT "recv invalid head data len %d", RUA_ARGS(rua), (int)h.body_length);
-        return true;
-    }
-    int got = utl_socket_recv_timeout(rua->sock, rua->recv_buf, (int)h.body_length, 3000);
-    if (got != (int)h.body_length) {
-        ZLOG_E(RUA_FMT "recv data %d timeout", RUA_ARGS(rua), got);
-        if (got < 0) {
-            rua->state = ZEPL_CONN_LOST;
-            return false;
+}
+
+// Reads and handles one unit (or waits until a time-out may fall due); false when the
+// connection is over.
+bool receive_once(rua_s *rua, session_clocks_s *c)
+{
+    uint8_t raw[16];
+    int n = tcp_rx_read(rua, raw, 16, header_wait_ms(rua, c, utl_tick_ms()));
+    if (n > 0 && n < 16) {
+        // A header that started arrives whole, or the stream has lost its framing.
+        int rest = tcp_rx_read(rua, raw + n, 16 - n, kBodyWaitMs);
+        if (rest != 16 - n) {
+            ZLOG_E(RUA_FMT "recv invalid msg length %d", RUA_ARGS(rua), n + (rest > 0 ? rest : 0));
+            return session_lost(rua);
         }
-        return true;
+        n = 16;
     }
-    rua->recv_buf[got] = 0;
-    int cls = tcp_client_dispatch(rua, rua->recv_buf, got);
-    if (cls < 0x20)
-        *last_media = utl_tick_ms();
-    return true;
+    if (n < 0) {
+        ZLOG_E(RUA_FMT "recv ret %d", RUA_ARGS(rua), n);
+        return session_lost(rua);
+    }
+    uint64_t now = utl_tick_ms();
+    if (n == 16) {
+        wqp_link_header_s h;
+        wqp_link_header_decode(raw, 16, &h);
+        if (h.magic != WQP_LINK_MAGIC) {
+            // Where the next unit starts cannot be known: end and log in afresh.
+            ZLOG_E(RUA_FMT "recv data is corrupted", RUA_ARGS(rua));
+            return session_lost(rua);
+        }
+        if (!handle_unit(rua, &h, c, now))
+            return false;
+        now = utl_tick_ms();
+    }
+    return timeouts_ok(rua, c, now);
 }
 
 // Runs one connected session until it ends; the final state is in rua->state.
 void connected_loop(rua_s *rua)
 {
-    uint64_t last_keepalive = utl_tick_ms();
-    uint64_t last_media = last_keepalive;
+    session_clocks_s clocks;
+    clocks.last_keepalive = utl_tick_ms();
+    clocks.last_media = clocks.last_keepalive;
     while (rua->state.load() == ZEPL_CONN_CONNECTED) {
         if (rua->close_flag.load()) {
             rua->state = ZEPL_CONN_CLOSED;
             break;
         }
-        if (!receive_once(rua, &last_keepalive, &last_media))
+        if (!receive_once(rua, &clocks))
             break;
     }
 }
@@ -308,7 +387,7 @@ void *_tcp_recv_thread(void *arg)
         if (rua->channel == 0 || rua->channel == 1) {
             int bits = (int)rua->media_bits.load();
             ZLOG_I("rua %p auto set media trans ctrl %d", (void *)rua, bits);
-            tcp_client_send_internal_cmd(rua, bits);
+            tcp_client_send_internal_cmd(rua->handle, bits);
         }
         if (rua->close_flag.load()) {
             rua->state = ZEPL_CONN_CLOSED;

@@ -3,6 +3,7 @@
  */
 #include "zepl_sdk_state.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "tcp_client.h"
@@ -12,6 +13,54 @@
 #include "log.h"
 
 zepl_sdk_state_s g_sdk;
+
+namespace {
+
+void leave_call()
+{
+    if (g_sdk.calls_inside.fetch_sub(1) == 1) {
+        std::lock_guard<std::mutex> g(g_sdk.calls_lock);
+        g_sdk.calls_left.notify_all();
+    }
+}
+
+} // namespace
+
+zepl_call_scope::zepl_call_scope()
+{
+    // Counted before the flags are read: release either sees this call or this call sees
+    // that release has begun.
+    g_sdk.calls_inside.fetch_add(1);
+    entered_ = g_sdk.running.load() && !g_sdk.stopping.load();
+    if (!entered_)
+        leave_call();
+}
+
+zepl_call_scope::~zepl_call_scope()
+{
+    if (entered_)
+        leave_call();
+}
+
+int zepl_calls_inside(void)
+{
+    return g_sdk.calls_inside.load();
+}
+
+namespace {
+
+// Waits until every call has left; each one is awake (its request cancelled) and leaves at
+// once, so the wait is short. Logged every second it lasts.
+void wait_for_calls_to_leave()
+{
+    std::unique_lock<std::mutex> g(g_sdk.calls_lock);
+    while (g_sdk.calls_inside.load() > 0) {
+        if (!g_sdk.calls_left.wait_for(g, std::chrono::seconds(1), [] { return g_sdk.calls_inside.load() == 0; }))
+            ZLOG_W("release waits for %d calls still inside", g_sdk.calls_inside.load());
+    }
+}
+
+} // namespace
 
 extern "C" ZEPL_API int ZEPL_Init(const char *name, int max_conn, int auto_reconnect, int reconnect_interval_s,
                                   zepl_connect_cb connect_cb, zepl_video_cb video_cb, zepl_audio_cb audio_cb,
@@ -49,6 +98,7 @@ extern "C" ZEPL_API int ZEPL_Init(const char *name, int max_conn, int auto_recon
     g_sdk.notify_cb = notify_cb;
     g_sdk.disk_format_cb = disk_format_cb;
     g_sdk.event_cb = event_cb;
+    g_sdk.stopping.store(false);
     g_sdk.running.store(true);
     return ZEPL_OK;
 }
@@ -67,6 +117,11 @@ extern "C" ZEPL_API void ZEPL_Release(void)
     std::lock_guard<std::mutex> guard(g_sdk.lock);
     if (!g_sdk.running.load())
         return;
+    // New calls are refused, waiting ones woken with an error, and nothing is torn down
+    // while any call is still inside.
+    g_sdk.stopping.store(true);
+    zepl_pending_cancel_all();
+    wait_for_calls_to_leave();
     zepl_lan_stop_nolock();
     if (tcp_client_started()) {
         tcp_client_stop();
@@ -74,4 +129,5 @@ extern "C" ZEPL_API void ZEPL_Release(void)
     }
     zepl_pending_release();
     g_sdk.running.store(false);
+    g_sdk.stopping.store(false);
 }

@@ -4,7 +4,6 @@
  */
 #include <cstring>
 
-#include "rua.h"
 #include "tcp_client.h"
 #include "wire.h"
 #include "zepl_msg.h"
@@ -15,11 +14,6 @@
 #include "log.h"
 
 namespace {
-
-rua_s *as_rua(ZEPL_HANDLE h)
-{
-    return static_cast<rua_s *>(h);
-}
 
 void dispatch_video(ZEPL_HANDLE handle, const uint8_t *payload, int length, uint64_t ctx)
 {
@@ -50,11 +44,13 @@ void dispatch_audio(ZEPL_HANDLE handle, const uint8_t *payload, int length, uint
     g_sdk.audio_cb(handle, &frame, ctx);
 }
 
-void store_answer(const wqp_msg_header_s *h, const uint8_t *payload)
+// An answer counts only on the connection its request went out on and with the request's
+// code; anything else is logged as an answer nobody waits for.
+void store_answer(ZEPL_HANDLE handle, const wqp_msg_header_s *h, const uint8_t *payload)
 {
     if (h->token == 0)
         return;
-    int stored = zepl_pending_store(h->token, h, payload, h->length);
+    int stored = zepl_pending_store_from((uint64_t)(uintptr_t)handle, h, payload, h->length);
     if (stored == ZEPL_PENDING_NOT_FOUND)
         ZLOG_I("found no userdata %p", (void *)(uintptr_t)h->token);
     else if (stored == ZEPL_PENDING_NO_MEMORY)
@@ -65,7 +61,7 @@ void store_answer(const wqp_msg_header_s *h, const uint8_t *payload)
 
 int _check_sdk_init_and_handle(const void *handle)
 {
-    if (!g_sdk.running.load()) {
+    if (!g_sdk.running.load() || g_sdk.stopping.load()) {
         ZLOG_E("net sdk is not running");
         return ZEPL_ERR_NOT_INITED;
     }
@@ -103,7 +99,7 @@ int _func_recv_data_callback(ZEPL_HANDLE handle, uint8_t *body, int length, uint
         if (g_sdk.event_cb)
             g_sdk.event_cb(handle, (int)h.param, ctx);
     } else if (cls >= 0x30 && cls <= 0x7F) {
-        store_answer(&h, payload);
+        store_answer(handle, &h, payload);
     } else {
         ZLOG_E("unknown msg 0x%x", h.code);
     }
@@ -115,9 +111,14 @@ int _send_req_recv_rsp(ZEPL_HANDLE handle, uint16_t code, uint32_t param, const 
 {
     if (answer)
         *answer = nullptr;
+    zepl_call_scope call;
+    if (!call.entered()) {
+        ZLOG_E("net sdk is not running");
+        return ZEPL_ERR_NOT_INITED;
+    }
     zepl_pending_req_s *req = nullptr;
     if (wait_ms >= 1) {
-        req = zepl_pending_create();
+        req = zepl_pending_create_bound((uint64_t)(uintptr_t)handle, code);
         if (!req)
             return ZEPL_ERR_NO_MEMORY;
     }
@@ -127,15 +128,19 @@ int _send_req_recv_rsp(ZEPL_HANDLE handle, uint16_t code, uint32_t param, const 
     h.code = code;
     h.param = param;
     h.token = req ? zepl_pending_token(req) : 0;
-    int r = tcp_client_send_data(as_rua(handle), &h, static_cast<const uint8_t *>(payload), length);
+    int r = tcp_client_send_data(handle, &h, static_cast<const uint8_t *>(payload), length);
     if (r != ZEPL_OK || !req) {
         zepl_pending_free(req);
         return r;
     }
-    if (!zepl_pending_wait(req, wait_ms)) {
-        ZLOG_E("conn %p req %x recv no response", handle, code);
+    int waited = zepl_pending_wait_for(req, wait_ms);
+    if (waited != ZEPL_PENDING_ANSWERED) {
+        if (waited == ZEPL_PENDING_CANCELLED)
+            ZLOG_E("conn %p req %x cancelled: net sdk is stopping", handle, code);
+        else
+            ZLOG_E("conn %p req %x recv no response", handle, code);
         zepl_pending_free(req);
-        return ZEPL_ERR_NO_RESPONSE;
+        return waited == ZEPL_PENDING_CANCELLED ? ZEPL_ERR_NOT_INITED : ZEPL_ERR_NO_RESPONSE;
     }
     zepl_pending_unlink(req);
     if (req->header.result != ZEPL_OK)
@@ -164,6 +169,7 @@ extern "C" ZEPL_API int ZEPL_Connect(int send_buf_size, int recv_buf_size, const
                                      ZEPL_HANDLE *handle)
 {
     (void)port; // cameras always listen on 8600
+    zepl_call_scope call;
     int r = _check_sdk_init_and_handle(handle);
     if (r != ZEPL_OK)
         return r;
@@ -176,41 +182,45 @@ extern "C" ZEPL_API int ZEPL_Connect(int send_buf_size, int recv_buf_size, const
         ZLOG_E("username is too long, limit 32 bytes");
         return ZEPL_ERR_PARAM;
     }
-    rua_s *rua = nullptr;
-    r = tcp_client_connect(send_buf_size, recv_buf_size, ip, channel, user, password, user_data, user_data_len,
-                           user_ctx, connect_timeout_ms, &rua);
-    *handle = rua;
-    return r;
+    return zepl_no_throw([&] {
+        return tcp_client_connect(send_buf_size, recv_buf_size, ip, channel, user, password, user_data,
+                                  user_data_len, user_ctx, connect_timeout_ms, handle);
+    });
 }
 
 extern "C" ZEPL_API void ZEPL_Disconnect(ZEPL_HANDLE handle)
 {
+    zepl_call_scope call;
     if (_check_sdk_init_and_handle(handle) == ZEPL_OK)
-        tcp_client_disconnect(as_rua(handle));
+        tcp_client_disconnect(handle);
 }
 
 extern "C" ZEPL_API int ZEPL_ResetConnectParam(ZEPL_HANDLE handle, const char *user, const char *password)
 {
+    zepl_call_scope call;
     int r = _check_sdk_init_and_handle(handle);
-    return r != ZEPL_OK ? r : tcp_client_reset_connect_param(as_rua(handle), user, password);
+    return r != ZEPL_OK ? r : tcp_client_reset_connect_param(handle, user, password);
 }
 
 extern "C" ZEPL_API void ZEPL_SetMediaDataTimeout(ZEPL_HANDLE handle, int ms)
 {
+    zepl_call_scope call;
     if (_check_sdk_init_and_handle(handle) == ZEPL_OK)
-        tcp_client_set_mediadata_timeout(as_rua(handle), ms);
+        tcp_client_set_mediadata_timeout(handle, ms);
 }
 
 extern "C" ZEPL_API int ZEPL_EnableMediaTransmit(ZEPL_HANDLE handle, int video, int audio)
 {
+    zepl_call_scope call;
     int r = _check_sdk_init_and_handle(handle);
-    return r != ZEPL_OK ? r : tcp_client_enable_media_transmit(as_rua(handle), video, audio);
+    return r != ZEPL_OK ? r : tcp_client_enable_media_transmit(handle, video, audio);
 }
 
 extern "C" ZEPL_API void ZEPL_ResetSendBuffer(ZEPL_HANDLE handle)
 {
+    zepl_call_scope call;
     if (_check_sdk_init_and_handle(handle) == ZEPL_OK)
-        tcp_client_reset_send_buffer(as_rua(handle));
+        tcp_client_reset_send_buffer(handle);
 }
 
 extern "C" ZEPL_API int ZEPL_SendMsg(ZEPL_HANDLE handle, const uint8_t *data, int length)

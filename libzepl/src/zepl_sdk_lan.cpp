@@ -2,10 +2,12 @@
  * zepl_sdk_lan.cpp - the LAN exports: service start and stop, search, ready messages, the
  * request/answer exchanges over the LAN, and the dispatcher of received datagrams.
  */
+#include <arpa/inet.h>
 #include <cstdlib>
 
 #include "broadcast.h"
 #include "wire.h"
+#include "zepl_lan_match.h"
 #include "zepl_msg.h"
 #include "zepl_pending.h"
 #include "zepl_sdk_state.h"
@@ -50,7 +52,21 @@ void _func_broadcast_data_callback(int path, const char *ip, int port, uint8_t *
     }
     if (h.token == 0)
         return;
-    int stored = zepl_pending_store(h.token, &h, payload, h.length);
+    struct in_addr sender = {};
+    inet_pton(AF_INET, ip, &sender);
+    int match = zepl_lan_match_check(h.token, path, sender.s_addr, h.code);
+    // Other cameras' answers are routine (the datagram reached the whole segment); the named
+    // camera's address with the wrong path or code is not.
+    if (match == ZEPL_LAN_MATCH_OTHER) {
+        ZLOG_I("drop answer %x from %s:%d: not the exchange's camera", h.code, ip, port);
+        return;
+    }
+    if (match == ZEPL_LAN_MATCH_FORGED) {
+        ZLOG_W("drop answer %x from %s:%d on path %d: not the exchange's path or code", h.code, ip, port, path);
+        return;
+    }
+    int stored = match == ZEPL_LAN_MATCH_OK ? zepl_pending_store(h.token, &h, payload, h.length)
+                                            : (int)ZEPL_PENDING_NOT_FOUND;
     if (stored == ZEPL_PENDING_NOT_FOUND)
         ZLOG_I("found no userdata %p", (void *)(uintptr_t)h.token);
     else if (stored == ZEPL_PENDING_NO_MEMORY)
@@ -141,8 +157,31 @@ extern "C" ZEPL_API int ZEPL_SendLanMsg(int path, const char *dest, int port, co
     return broadcast_send_data(path, port, msg, length);
 }
 
-// One LAN request and its answer. On 100 *answer holds the request with the answer; the
-// caller frees it.
+// Sends one LAN request and waits for the answer of the camera at camera (network order).
+// True when the answer came; req then holds it.
+static bool send_and_wait(zepl_pending_req_s *req, int path, const char *dest, uint32_t camera, uint16_t code,
+                          uint32_t param, const void *payload, int length, int *result)
+{
+    uint64_t token = zepl_pending_token(req);
+    if (!zepl_lan_match_add(token, path, camera, code)) {
+        *result = ZEPL_ERR_NO_MEMORY;
+        return false;
+    }
+    uint8_t msg[WQP_LAN_MAX_SEND];
+    int size = zepl_msg_build(msg, sizeof msg, code, param, token, payload, length);
+    *result = ZEPL_SendLanMsg(path, dest, lan_port(path), msg, size);
+    bool answered = *result == ZEPL_OK && zepl_pending_wait(req, kLanWaitMs);
+    zepl_lan_match_remove(token);
+    if (*result == ZEPL_OK && !answered) {
+        ZLOG_E("msg %x recv no response", code);
+        *result = ZEPL_ERR_NO_RESPONSE;
+    }
+    return answered;
+}
+
+// One LAN request and its answer. dest is the camera's IPv4 address: the datagram still goes
+// to the whole segment, and only that camera's answer is taken. On 100 *answer holds the
+// request with the answer; the caller frees it.
 static int _bc_send_req_recv_rsp(int path, const char *dest, uint16_t code, uint32_t param, const void *payload,
                                  int length, zepl_pending_req_s **answer)
 {
@@ -151,23 +190,21 @@ static int _bc_send_req_recv_rsp(int path, const char *dest, uint16_t code, uint
         ZLOG_E("invalid data %p-%d", payload, length);
         return ZEPL_ERR_PARAM;
     }
+    struct in_addr camera = {};
+    if (!dest || inet_pton(AF_INET, dest, &camera) != 1) {
+        ZLOG_E("invalid destination %s: the camera's IPv4 address is needed", dest ? dest : "(null)");
+        return ZEPL_ERR_PARAM;
+    }
     zepl_pending_req_s *req = zepl_pending_create();
     if (!req)
         return ZEPL_ERR_NO_MEMORY;
-    uint8_t msg[WQP_LAN_MAX_SEND];
-    int size = zepl_msg_build(msg, sizeof msg, code, param, zepl_pending_token(req), payload, length);
-    int result = ZEPL_SendLanMsg(path, dest, lan_port(path), msg, size);
-    if (result == ZEPL_OK) {
-        if (!zepl_pending_wait(req, kLanWaitMs)) {
-            ZLOG_E("msg %x recv no response", code);
-            result = ZEPL_ERR_NO_RESPONSE;
-        } else {
-            zepl_pending_unlink(req);
-            if (req->header.result != ZEPL_OK)
-                ZLOG_E("msg %x recv response %d", code, req->header.result);
-            *answer = req;
-            return ZEPL_OK;
-        }
+    int result = ZEPL_OK;
+    if (send_and_wait(req, path, dest, camera.s_addr, code, param, payload, length, &result)) {
+        zepl_pending_unlink(req);
+        if (req->header.result != ZEPL_OK)
+            ZLOG_E("msg %x recv response %d", code, req->header.result);
+        *answer = req;
+        return ZEPL_OK;
     }
     zepl_pending_free(req);
     return result;

@@ -2,11 +2,18 @@
  * zepl_sdk_state.h - the library's process-wide state shared by the export units.
  * g_sdk.lock serialises start, release and the LAN service's start and stop; it is never
  * held while a callback runs or while a request waits for its answer.
+ *
+ * Release and callers: every export that works on a connection runs inside a
+ * zepl_call_scope. Release first marks the library as stopping (new calls return 101), then
+ * wakes every waiting request, then waits until no call is inside before it tears anything
+ * down. Lock order: g_sdk.lock, then calls_lock; the pending list's lock is taken alone.
  */
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "zepl_sdk.h"
 
@@ -24,6 +31,11 @@ struct zepl_sdk_state_s {
     zepl_notify_cb notify_cb = nullptr;
     zepl_disk_format_cb disk_format_cb = nullptr;
     zepl_event_cb event_cb = nullptr;
+    // Calls inside the library, for release to wait on (see above).
+    std::atomic<bool> stopping{false};
+    std::atomic<int> calls_inside{0};
+    std::mutex calls_lock;
+    std::condition_variable calls_left;
     // LAN service
     std::atomic<bool> lan_running{false};
     std::atomic<int> lan_ability{0};
@@ -31,6 +43,34 @@ struct zepl_sdk_state_s {
 };
 
 extern zepl_sdk_state_s g_sdk;
+
+// Marks one call as inside the library for its lifetime. entered() is false when the
+// library is not running or being released: the call must then return 101 at once.
+class zepl_call_scope {
+public:
+    zepl_call_scope();
+    ~zepl_call_scope();
+    zepl_call_scope(const zepl_call_scope &) = delete;
+    zepl_call_scope &operator=(const zepl_call_scope &) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    bool entered_;
+};
+
+// Runs an export's body; an allocation failure inside it becomes 110 instead of an
+// exception crossing the C interface.
+template <class F> int zepl_no_throw(F body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        return ZEPL_ERR_NO_MEMORY;
+    }
+}
+
+// Number of calls inside the library now (tests check that release left none behind).
+int zepl_calls_inside(void);
 
 // Stops the LAN service when it runs (release uses it too).
 void zepl_lan_stop_nolock(void);
@@ -44,7 +84,8 @@ void _func_broadcast_data_callback(int path, const char *ip, int port, uint8_t *
 // Returns the class byte it handled, or 0xFF for an invalid message.
 int _func_recv_data_callback(ZEPL_HANDLE handle, uint8_t *body, int length, uint64_t user_ctx);
 
-// Guard of every export that takes a handle: 101 library not running, 103 handle absent.
+// Guard of every export that takes a handle: 101 library not running or being released,
+// 103 handle absent.
 int _check_sdk_init_and_handle(const void *handle);
 
 struct zepl_pending_req_s;

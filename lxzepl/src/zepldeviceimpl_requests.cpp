@@ -264,13 +264,13 @@ LXt_Error ZEPLDevice::lanSetNetwork(const QString &nvr_mac, const net_param_s &p
         return LXt_BuildMsgFailed;
     }
     qInfo().noquote() << body;
-    return ZEPLDeviceImpl::deviceResult(ZEPL_LanSetNet(rec.lan_service, rec.mac, body, len), "lanSetNetwork");
+    return ZEPLDeviceImpl::deviceResult(ZEPL_LanSetNet(rec.lan_service, rec.address, body, len), "lanSetNetwork");
 }
 
 LXt_Error ZEPLDevice::EnableFactoryTestMode(int mode)
 {
     _tag_wqs_lan_search_userdata_s rec = getUserData();
-    return ZEPLDeviceImpl::deviceResult(ZEPL_EnableFactoryTestMode(rec.lan_service, rec.mac, mode),
+    return ZEPLDeviceImpl::deviceResult(ZEPL_EnableFactoryTestMode(rec.lan_service, rec.address, mode),
                                         "EnableFactoryTestMode");
 }
 

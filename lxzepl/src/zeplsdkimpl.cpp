@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QSet>
 #include <mutex>
 #include <cstring>
 
@@ -22,10 +23,41 @@ std::mutex &tableMutex()
     return mutex;
 }
 
+// Guarded by tableMutex(), like everything the search answers change.
 QHash<QString, _tag_wqs_lan_search_userdata_s> &table()
 {
     static QHash<QString, _tag_wqs_lan_search_userdata_s> devices;
     return devices;
+}
+
+// Whether the full table was reported in this round.
+bool &fullReported()
+{
+    static bool reported = false;
+    return reported;
+}
+
+// Senders already logged for answering with another address. Bounded like the table, so a
+// host cycling through forged addresses cannot grow it; past the bound nothing more is logged.
+QSet<QString> &mismatchLogged()
+{
+    static QSet<QString> senders;
+    return senders;
+}
+
+// True when the answer names its sender as the camera's address; logs the first mismatch of
+// each sender.
+bool senderMatches_nolock(const char *sender, const _tag_wqs_lan_search_userdata_s &record)
+{
+    QString from = QString::fromUtf8(sender ? sender : "");
+    if (from == QString::fromUtf8(record.address))
+        return true;
+    if (!mismatchLogged().contains(from) && mismatchLogged().size() < ZEPLSdkImpl::kMaxSearchedDevices) {
+        mismatchLogged().insert(from);
+        qWarning().noquote() << QString("search answer from %1 names address %2 (serial %3): dropped")
+                                    .arg(from, QString::fromUtf8(record.address), QString::fromUtf8(record.serial_no));
+    }
+    return false;
 }
 
 void ZEPL_CONNECT_CALLBACK(ZEPL_HANDLE handle, int status, uint64_t user)
@@ -67,9 +99,9 @@ void ZEPL_DISK_FORMAT_CALLBACK(ZEPL_HANDLE, int progress, uint64_t user)
 void ignore_notify(ZEPL_HANDLE, const uint8_t *, int, uint64_t) {}
 void ignore_event(ZEPL_HANDLE, int, uint64_t) {}
 
-void ZEPL_LAN_SEARCH_CALLBACK(int service, const char *, int, const uint8_t *payload, int length)
+void ZEPL_LAN_SEARCH_CALLBACK(int service, const char *sender, int, const uint8_t *payload, int length)
 {
-    ZEPLSdkImpl::onSearchAnswer(service, reinterpret_cast<const char *>(payload), length);
+    ZEPLSdkImpl::onSearchAnswer(service, sender, reinterpret_cast<const char *>(payload), length);
 }
 
 } // namespace
@@ -118,6 +150,7 @@ LXt_Error ZEPLSdkImpl::lanSearchOnce()
     {
         std::lock_guard<std::mutex> locker(tableMutex());
         table().clear();
+        fullReported() = false;
     }
     int ret = ZEPL_LanSearchOnce();
     if (ret == ZEPL_OK)
@@ -132,7 +165,7 @@ QList<_tag_wqs_lan_search_userdata_s> ZEPLSdkImpl::searchedDevices()
     return table().values();
 }
 
-void ZEPLSdkImpl::onSearchAnswer(int service, const char *text, int length)
+void ZEPLSdkImpl::onSearchAnswer(int service, const char *sender, const char *text, int length)
 {
     _tag_wqs_lan_search_userdata_s record;
     memset(&record, 0, sizeof record);
@@ -142,8 +175,18 @@ void ZEPLSdkImpl::onSearchAnswer(int service, const char *text, int length)
         return;
     }
     std::lock_guard<std::mutex> locker(tableMutex());
+    if (!senderMatches_nolock(sender, record))
+        return;
     QString key = QString::fromUtf8(record.serial_no);
     auto it = table().find(key);
+    if (it == table().end() && table().size() >= kMaxSearchedDevices) {
+        if (!fullReported())
+            qWarning().noquote() << QString("searched-device table full at %1 cameras: %2 and later ones dropped")
+                                        .arg(kMaxSearchedDevices)
+                                        .arg(key);
+        fullReported() = true;
+        return;
+    }
     if (it == table().end()) {
         record.lan_service = service;
     } else {

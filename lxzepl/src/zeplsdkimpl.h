@@ -19,8 +19,13 @@ public:
     LXt_Error lanSearchOnce();
     QList<_tag_wqs_lan_search_userdata_s> searchedDevices();
 
-    // The search callback's work: parse one answer and merge it into the table.
-    static void onSearchAnswer(int service, const char *text, int length);
+    // The search callback's work: parse one answer from sender (dotted IPv4 text) and merge it
+    // into the table. An answer whose "Address" is not its sender is dropped (a host answering
+    // for another camera), and the table stops growing at kMaxSearchedDevices.
+    static void onSearchAnswer(int service, const char *sender, const char *text, int length);
+
+    // Cameras one search round may list; each costs a device object and connection threads.
+    static constexpr int kMaxSearchedDevices = 2048;
 
 private:
     ZEPLSdkImpl() = default;

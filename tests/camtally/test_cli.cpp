@@ -1,8 +1,10 @@
 // camtally-cli end to end against camsim in private namespaces: the program runs as a child
 // process in the pc namespace (searching on pc0 only); its output and exit status and what
 // reached the cameras (camsim's event log) are checked: a search over two subnets, settings
-// words sent to one camera, an address range, file checks and upgrade progress, and a
-// recording that ffprobe reads.
+// words sent to one camera, an address range, file checks and upgrade progress, upgrades of
+// good and failing cameras with their outcomes and the version after the return, Ctrl-C and
+// SIGTERM during uploads and burns, the overall time limit, a login with new credentials, and
+// a recording that ffprobe reads.
 #include <gtest/gtest.h>
 
 #include <cjson/cJSON.h>
@@ -13,8 +15,10 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <csignal>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "camsim_process.h"
@@ -29,7 +33,7 @@ struct CliRun {
     std::string err;
 };
 
-bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string &text, const std::string &piece) { return text.find(piece) != std::string::npos; }
 
 std::string readFile(const std::string &path)
 {
@@ -43,6 +47,59 @@ std::string jsonText(const cJSON *object, const char *key)
 {
     const cJSON *item = cJSON_GetObjectItemCaseSensitive(object, key);
     return cJSON_IsString(item) ? item->valuestring : std::string();
+}
+
+int jsonInt(const cJSON *object, const char *key)
+{
+    const cJSON *item = cJSON_GetObjectItemCaseSensitive(object, key);
+    return cJSON_IsNumber(item) ? item->valueint : -1;
+}
+
+// One row of camtally-cli's JSON output.
+struct JsonRow {
+    std::string result, outcome, step, followUp, version, detail;
+    int code = -1;
+    bool present = false;
+};
+
+// The rows of a JSON output by serial number.
+std::map<std::string, JsonRow> jsonRows(const std::string &out)
+{
+    std::map<std::string, JsonRow> rows;
+    cJSON *array = cJSON_Parse(out.c_str());
+    const cJSON *row = nullptr;
+    cJSON_ArrayForEach(row, array)
+    {
+        JsonRow r;
+        r.result = jsonText(row, "result");
+        r.outcome = jsonText(row, "outcome");
+        r.step = jsonText(row, "step");
+        r.followUp = jsonText(row, "followUp");
+        r.version = jsonText(row, "version");
+        r.detail = jsonText(row, "detail");
+        r.code = jsonInt(row, "code");
+        r.present = true;
+        rows[jsonText(row, "serial")] = r;
+    }
+    cJSON_Delete(array);
+    return rows;
+}
+
+std::string describe(const JsonRow &r)
+{
+    return "result=" + r.result + " outcome=" + r.outcome + " code=" + std::to_string(r.code) + " step=" + r.step +
+           " followUp=" + r.followUp + " version=" + r.version + " detail=" + r.detail;
+}
+
+// Polls until pred holds, up to timeout_ms; the last result of pred.
+bool waitUntil(const std::function<bool()> &pred, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pred();
 }
 
 class CliNet : public ::testing::Test {
@@ -72,23 +129,62 @@ protected:
         lab_.reset();
     }
 
+    // A camtally-cli started in the pc namespace and not waited for yet.
+    struct Started {
+        pid_t pid = -1;
+        std::string out;
+        std::string err;
+    };
+    Started spawnCli(const std::vector<std::string> &args)
+    {
+        Started s;
+        s.out = camsim_->dir() + "/cli-" + std::to_string(++runs_) + ".txt";
+        s.err = s.out + ".err";
+        // exec: the pid is the program's own, so that signals reach it.
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>'" + s.err + "'", cli_,
+                                         "--interfaces", "pc0", "--window", "1500"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        s.pid = lab_->spawn(netlab::Side::Pc, argv, s.out);
+        return s;
+    }
+    // Waits for it (bounded; killed when it overruns).
+    CliRun finish(const Started &s, int timeout_ms)
+    {
+        CliRun run;
+        if (s.pid <= 0)
+            return run;
+        const int status = netlab::stop_process(s.pid, timeout_ms);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = readFile(s.out);
+        run.err = readFile(s.err);
+        return run;
+    }
     // Runs camtally-cli in the pc namespace (bounded; killed when it overruns).
     CliRun cli(const std::vector<std::string> &args, int timeout_ms = 60000)
     {
-        const std::string out = camsim_->dir() + "/cli-" + std::to_string(++runs_) + ".txt";
-        const std::string err = out + ".err";
-        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>'" + err + "'", cli_,
-                                         "--interfaces", "pc0", "--window", "1500"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        CliRun run;
-        const pid_t pid = lab_->spawn(netlab::Side::Pc, argv, out);
-        if (pid <= 0)
-            return run;
-        const int status = netlab::stop_process(pid, timeout_ms);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = readFile(out);
-        run.err = readFile(err);
-        return run;
+        return finish(spawnCli(args), timeout_ms);
+    }
+    // True once camsim logged a TCP request with this code from this camera.
+    bool sawRequest(const std::string &serial, int code)
+    {
+        return countEvents("request", code, serial) > 0;
+    }
+    // Upgrades of this camera whose burn reached 100 and that the PC then finished.
+    int burnsCompleted(const std::string &serial)
+    {
+        int n = 0;
+        forEvents("upgrade", 0, [&](const cJSON *e) {
+            n += jsonText(e, "camera") == serial && jsonText(e, "stage") == "end" && jsonInt(e, "progress") == 100;
+        });
+        return n;
+    }
+    int countEvents(const char *event, int code, const std::string &serial, const char *stage = nullptr)
+    {
+        int n = 0;
+        forEvents(event, code, [&](const cJSON *e) {
+            n += jsonText(e, "camera") == serial && (!stage || jsonText(e, "stage") == stage);
+        });
+        return n;
     }
 
     // Calls f for every camsim event of this kind (and code, when not 0) until it says stop.
@@ -207,7 +303,7 @@ TEST_F(CliNet, SetIpRangeGivesConsecutiveAddressesInAddressOrder)
 TEST_F(CliNet, UpgradeChecksTheFileAndShowsProgressPerCamera)
 {
     netlab::ScenarioBuilder cams;
-    cams.subnet("192.168.50", 101, 2, kIdentity);
+    cams.subnet("192.168.50", 101, 2, std::string(kIdentity) + R"(, "reboot_ms": 1500, "burn_step": 10)");
     start(cams);
     if (HasFatalFailure() || IsSkipped())
         return;
@@ -229,13 +325,225 @@ TEST_F(CliNet, UpgradeChecksTheFileAndShowsProgressPerCamera)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     for (const std::string serial : {"CT00001", "CT00002"}) {
         const std::string address = serial == "CT00001" ? "192.168.50.101" : "192.168.50.102";
-        for (const char *step : {"FirmUpRequest", "Uploading 100%", "BurnStep 100%"})
+        for (const char *step : {"FirmUpRequest", "Uploading 100%", "BurnStep 10%", "BurnStep 40%", "BurnStep 70%",
+                                 "BurnStep 100%"})
             EXPECT_TRUE(contains(run.out, serial + " " + address + " " + step + "\n")) << step << "\n" << run.out;
-        EXPECT_TRUE(contains(run.out, serial + "  " + address + "  BurnFinish")) << "result line\n" << run.out;
+        // The burn reports every 10 %: lines only every 25 % or more, and at 100 %.
+        for (const char *step : {"BurnStep 20%", "BurnStep 30%", "BurnStep 50%", "BurnStep 90%"})
+            EXPECT_FALSE(contains(run.out, serial + " " + address + " " + step + "\n")) << step << "\n" << run.out;
+        EXPECT_TRUE(contains(run.out, serial + "  " + address + "  BurnFinish  ok; rebooted  V01.09.45"))
+            << "result line with the version reported after the reboot\n" << run.out;
     }
     int ended = 0;
     forEvents("upgrade", 0, [&](const cJSON *e) { ended += jsonText(e, "stage") == "end"; });
     EXPECT_EQ(ended, 2) << "both cameras finished their upgrade";
+}
+
+// Four cameras upgraded in one run: a good one that reboots and comes back with a new version,
+// one whose burn the camera refuses halfway, one that refuses the upload and one that closes
+// the connection during the upload. Every camera ends with exactly one row: the good one with
+// the version it reports after its return, the others with what went wrong and where.
+TEST_F(CliNet, UpgradeOfGoodAndFailingCamerasEndsWithOneRowEach)
+{
+    const struct {
+        const char *extra;
+        const char *outcome;
+        int code;        // -1: not checked
+        const char *step; // the row's step starts with this
+        const char *version;
+        const char *followUp;
+    } cases[] = {
+        {R"("reboot_ms": 1500, "version_after_upgrade": "V01.09.99")", "ok", 0, "", "V01.09.99", "rebooted"},
+        {R"("burn_fail_at": {"percent": 50, "action": "refuse", "result": 161})", "Refused", 161, "BurnFail", "",
+         "rebooted"},
+        {R"("upload_fail_at": {"percent": 30, "action": "refuse", "result": 157})", "Refused", 157, "Uploading", "",
+         "rebooted"},
+        {R"("upload_fail_at": {"percent": 30, "action": "close"})", "ConnectionLost", -1, "Uploading", "", ""},
+    };
+    netlab::ScenarioBuilder cams;
+    for (const auto &c : cases)
+        cams.subnet("192.168.50", 101 + static_cast<int>(cams.cameras().size()), 1,
+                    std::string(kIdentity) + R"(, "burn_step": 10, )" + c.extra);
+    start(cams);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const std::string rom = makeFile({"firmware", "--model", "B2", "--random-bytes", "600000"});
+    ASSERT_FALSE(rom.empty()) << "camfile (CAMFILE) is needed";
+
+    const CliRun run = cli({"upgrade", rom, "--all", "--format", "json"}, 240000);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    const auto rows = jsonRows(run.out);
+    EXPECT_EQ(rows.size(), std::size(cases)) << run.out;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto &c = cases[k];
+        const std::string serial = cams.cameras()[k].serial;
+        const auto it = rows.find(serial);
+        ASSERT_TRUE(it != rows.end()) << serial << " has no row\n" << run.out;
+        const JsonRow &r = it->second;
+        EXPECT_EQ(r.outcome, c.outcome) << serial << ": " << describe(r);
+        if (c.code >= 0) {
+            EXPECT_EQ(r.code, c.code) << serial << ": " << describe(r);
+        }
+        EXPECT_EQ(r.step.rfind(c.step, 0), 0u) << serial << ": " << describe(r);
+        EXPECT_EQ(r.version, c.version) << serial << ": " << describe(r);
+        if (*c.followUp) {
+            EXPECT_EQ(r.followUp, c.followUp) << serial << ": " << describe(r);
+        }
+    }
+    EXPECT_EQ(burnsCompleted(cams.cameras()[0].serial), 1) << "the good camera finished its upgrade";
+    EXPECT_EQ(countEvents("away", 0, cams.cameras()[0].serial), 1) << "and rebooted";
+}
+
+// Ctrl-C and SIGTERM in the middle of upgrades. During an upload: the upload is abandoned on
+// the camera (0x4686) without a burn request (0x4684), the row says Aborted and the exit
+// status is 128 + the signal. During a burn: the notice names the burning camera, the burn
+// runs to its end, then the row is printed; a second signal quits at once without rows.
+TEST_F(CliNet, StopSignalsAbandonUploadsButLetBurnsEnd)
+{
+    netlab::ScenarioBuilder cams;
+    // CT00001 uploads slowly, CT00002 burns slowly.
+    cams.subnet("192.168.50", 101, 1, std::string(kIdentity) + R"(, "tcp_delay_ms": {"0x4682": 400})");
+    cams.subnet("192.168.50", 102, 1, std::string(kIdentity) + R"(, "burn_step": 8)");
+    start(cams);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const std::string rom = makeFile({"firmware", "--model", "B2", "--random-bytes", "1200000"});
+    ASSERT_FALSE(rom.empty()) << "camfile (CAMFILE) is needed";
+
+    const struct {
+        const char *serial;
+        int triggerCode; // the request that shows the phase to interrupt
+        std::vector<int> signals;
+        int status;
+        bool rowPrinted;
+        const char *outcome;
+        bool burnEnds;
+    } cases[] = {
+        {"CT00001", 0x4682, {SIGINT}, 130, true, "Aborted", false},
+        {"CT00001", 0x4682, {SIGTERM}, 143, true, "Aborted", false},
+        {"CT00002", 0x4685, {SIGINT}, 130, true, "ok", true},
+        {"CT00002", 0x4685, {SIGINT, SIGINT}, 130, false, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.serial) + " signals " + std::to_string(c.signals.size()) + " first " +
+                     std::to_string(c.signals[0]));
+        const int requestsBefore = countEvents("request", c.triggerCode, c.serial);
+        const int abandonsBefore = countEvents("request", 0x4686, c.serial);
+        const int burnRequestsBefore = countEvents("request", 0x4684, c.serial);
+        const int burnsBefore = burnsCompleted(c.serial);
+        const Started started = spawnCli({"upgrade", rom, "--serial", c.serial, "--format", "json"});
+        ASSERT_GT(started.pid, 0);
+        const bool reached = waitUntil([&] { return countEvents("request", c.triggerCode, c.serial) > requestsBefore; },
+                                       60000);
+        EXPECT_TRUE(reached) << "the upgrade never reached the phase to interrupt";
+        for (size_t k = 0; k < c.signals.size(); ++k) {
+            kill(started.pid, c.signals[k]);
+            if (k + 1 < c.signals.size()) {
+                EXPECT_TRUE(waitUntil([&] { return contains(readFile(started.err), "stopping:"); }, 10000));
+            }
+        }
+        const CliRun run = finish(started, 120000);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        const auto rows = jsonRows(run.out);
+        EXPECT_EQ(rows.count(c.serial), c.rowPrinted ? 1u : 0u) << run.out;
+        if (c.rowPrinted) {
+            EXPECT_EQ(rows.at(c.serial).outcome, c.outcome) << describe(rows.at(c.serial));
+        }
+        if (c.triggerCode == 0x4682) {
+            EXPECT_GT(countEvents("request", 0x4686, c.serial), abandonsBefore) << "the upload was not abandoned";
+            EXPECT_EQ(countEvents("request", 0x4684, c.serial), burnRequestsBefore) << "a burn was asked for after the stop";
+        } else {
+            EXPECT_TRUE(contains(run.err, "stopping: waiting for 1 camera burning firmware")) << run.err;
+        }
+        EXPECT_EQ(burnsCompleted(c.serial) > burnsBefore, c.burnEnds) << "the burn ran to its end";
+    }
+}
+
+// An overall limit that runs out while uploads are under way and a camera burns: a camera
+// that stopped answering at 30 % and one whose upload is too slow for the limit both end with
+// Timeout and are never asked to burn (the slow one's upload is abandoned on the camera); the
+// burning camera is not cut off and reports its new version; the run fails.
+TEST_F(CliNet, TimeLimitEndsUploadsButNeverCutsABurn)
+{
+    const struct {
+        const char *extra;
+        const char *outcome;
+        const char *result;  // "": not checked
+        const char *version;
+        bool abandoned;      // the camera got 0x4686 without having burnt
+        bool burnt;
+    } cases[] = {
+        {R"("upload_fail_at": {"percent": 30, "action": "silent"})", "Timeout", "", "", false, false},
+        {R"("tcp_delay_ms": {"0x4682": 2500})", "Timeout", "", "", true, false},
+        {R"("burn_step": 3, "version_after_upgrade": "V01.10.00")", "ok", "BurnFinish", "V01.10.00", false, true},
+    };
+    netlab::ScenarioBuilder cams;
+    for (const auto &c : cases)
+        cams.subnet("192.168.50", 101 + static_cast<int>(cams.cameras().size()), 1,
+                    std::string(kIdentity) + ", " + c.extra);
+    start(cams);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const std::string rom = makeFile({"firmware", "--model", "B2", "--random-bytes", "300000"});
+    ASSERT_FALSE(rom.empty()) << "camfile (CAMFILE) is needed";
+
+    // The slow upload needs 10 chunks of 2.5 s, the burn about 34 polls a second apart: the
+    // limit runs out in the middle of both.
+    const CliRun run = cli({"upgrade", rom, "--all", "--timeout", "15", "--format", "json"}, 240000);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(contains(run.err, "time limit reached: stopping; waiting for 1 camera burning firmware")) << run.err;
+    const auto rows = jsonRows(run.out);
+    EXPECT_EQ(rows.size(), std::size(cases)) << run.out;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto &c = cases[k];
+        const std::string serial = cams.cameras()[k].serial;
+        ASSERT_EQ(rows.count(serial), 1u) << serial << " has no row\n" << run.out;
+        const JsonRow &r = rows.at(serial);
+        EXPECT_EQ(r.outcome, c.outcome) << serial << ": " << describe(r);
+        if (*c.result) {
+            EXPECT_EQ(r.result, c.result) << serial << ": " << describe(r);
+        }
+        EXPECT_EQ(r.version, c.version) << serial << ": " << describe(r);
+        EXPECT_EQ(countEvents("request", 0x4684, serial) > 0, c.burnt) << serial << ": burn request";
+        if (c.abandoned) {
+            EXPECT_GT(countEvents("request", 0x4686, serial), 0) << serial << ": the upload was not abandoned";
+        }
+        EXPECT_EQ(burnsCompleted(serial), c.burnt ? 1 : 0) << serial << ": the burn ran to its end";
+    }
+}
+
+// login: the targets are reached with --password, then reconnected with the new login; the
+// row shows the connection status that login ended in.
+TEST_F(CliNet, LoginReconnectsWithTheNewCredentials)
+{
+    netlab::ScenarioBuilder cams;
+    cams.subnet("192.168.50", 101, 1, kIdentity); // its password is camsim's 583920
+    start(cams);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    const struct {
+        const char *oldPassword;
+        const char *newPassword;
+        int status;
+        const char *result;
+        const char *outcome;
+    } cases[] = {
+        {"583920", "not-the-password", 1, "AuthFail", "AuthFail"},
+        {"wrong-before", "583920", 0, "ConnectSucceed", "ok"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.newPassword);
+        const int loginsBefore = countEvents("login", 0, "CT00001");
+        const CliRun run = cli({"--password", c.oldPassword, "login", "--new-password", c.newPassword, "--all",
+                                "--format", "json"});
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        const auto rows = jsonRows(run.out);
+        ASSERT_EQ(rows.count("CT00001"), 1u) << run.out;
+        EXPECT_EQ(rows.at("CT00001").result, c.result) << describe(rows.at("CT00001"));
+        EXPECT_EQ(rows.at("CT00001").outcome, c.outcome) << describe(rows.at("CT00001"));
+        EXPECT_GE(countEvents("login", 0, "CT00001") - loginsBefore, 2) << "one login with each password";
+        EXPECT_FALSE(contains(run.out + run.err, c.newPassword)) << "a password appeared in the output";
+    }
 }
 
 TEST_F(CliNet, RecordWritesAnMp4ThatFfprobeReads)

@@ -192,6 +192,21 @@ private Q_SLOTS:
         QCOMPARE(bool(DeviceMap::find("SN1")), kept);
     }
 
+    // A flood of answers (or of forged serial numbers) stops growing the map at its bound;
+    // cameras already in it keep being refreshed.
+    void mapStopsGrowingAtItsBound()
+    {
+        SearchUpkeep upkeep;
+        QList<Record> records;
+        for (int i = 0; i < DeviceMap::kMaxDevices + 5; ++i)
+            records << makeRecord(qPrintable(QString("SN%1").arg(i)), "0.0.0.0", steppedNow);
+        upkeep.processResults(records);
+        QCOMPARE(DeviceMap::size(), DeviceMap::kMaxDevices);
+        QVERIFY(!DeviceMap::find(QString("SN%1").arg(DeviceMap::kMaxDevices)));
+        upkeep.processResults({makeRecord("SN0", "0.0.0.0", steppedNow + 7)});
+        QCOMPARE(DeviceMap::find("SN0")->getUserData().receive_time, steppedNow + 7);
+    }
+
     // A silent camera closed on request is forgotten only if it is still closed when the
     // worker gets to it: a connect that the worker ran first keeps it in the map, so the
     // connection it opened is never orphaned.

@@ -93,7 +93,7 @@ protected:
     {
         return _func_recv_data_callback(handle_, m.data(), (int)m.size() - 1, 77);
     }
-    void *handle_ = reinterpret_cast<void *>(0x1234);
+    void *handle_ = reinterpret_cast<void *>(uintptr_t{0x1234});
 };
 
 TEST_F(ZeplDispatch, MediaFramesWithConsistentLengthsReachTheirCallbacks)
@@ -140,7 +140,7 @@ TEST_F(ZeplDispatch, ReportsNotificationsAndEvents)
 TEST_F(ZeplDispatch, AnswersGoToTheirRequestByToken)
 {
     LogCapture cap;
-    zepl_pending_req_s *req = zepl_pending_create();
+    zepl_pending_req_s *req = zepl_pending_create_bound((uint64_t)(uintptr_t)handle_, 0x3983);
     ASSERT_NE(req, nullptr);
     EXPECT_EQ(dispatch(unit(0x3983, {'o', 'k'}, zepl_pending_token(req), 9)), 0x39) << "0x3983 is an answer";
     ASSERT_TRUE(zepl_pending_wait(req, 0));
@@ -152,6 +152,55 @@ TEST_F(ZeplDispatch, AnswersGoToTheirRequestByToken)
     dispatch(unit(0x4E81, {}, 0xDEAD));
     EXPECT_TRUE(cap.contains("found no userdata 0xdead"));
     EXPECT_EQ(g_seen.event, 0) << "only 0x4E80 is an event";
+}
+
+// An answer counts only on the connection its request went out on and with the request's
+// code; a forged one with the right token from elsewhere is only logged.
+struct ForgeCase {
+    const char *name;
+    uintptr_t from; // the connection the answer arrives on
+    uint16_t code;
+    bool taken;
+};
+
+class ZeplAnswerMatch : public ZeplDispatch, public ::testing::WithParamInterface<ForgeCase> {};
+
+TEST_P(ZeplAnswerMatch, OnlyTheRequestsConnectionAndCode)
+{
+    const ForgeCase &c = GetParam();
+    LogCapture cap;
+    zepl_pending_req_s *req = zepl_pending_create_bound((uint64_t)(uintptr_t)handle_, 0x3A80);
+    ASSERT_NE(req, nullptr);
+    std::vector<uint8_t> m = unit(c.code, {}, zepl_pending_token(req));
+    _func_recv_data_callback(reinterpret_cast<void *>(c.from), m.data(), (int)m.size() - 1, 77);
+    EXPECT_EQ(zepl_pending_wait(req, 0), c.taken);
+    EXPECT_EQ(cap.contains("found no userdata"), !c.taken);
+    zepl_pending_free(req);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZeplAnswerMatch,
+                         ::testing::Values(ForgeCase{"SameConnectionSameCode", 0x1234, 0x3A80, true},
+                                           ForgeCase{"OtherConnection", 0x5678, 0x3A80, false},
+                                           ForgeCase{"OtherCode", 0x1234, 0x3A81, false}),
+                         [](const ::testing::TestParamInfo<ForgeCase> &i) { return std::string(i.param.name); });
+
+// Tokens cannot be guessed from the ones seen before: not a counter, and spread over all
+// 64 bits.
+TEST_F(ZeplDispatch, TokensAreUnpredictable)
+{
+    std::vector<zepl_pending_req_s *> reqs;
+    uint64_t high_bits = 0;
+    for (int i = 0; i < 16; ++i) {
+        reqs.push_back(zepl_pending_create());
+        high_bits |= zepl_pending_token(reqs.back()) >> 32;
+    }
+    int steps_of_one = 0;
+    for (size_t i = 1; i < reqs.size(); ++i)
+        steps_of_one += zepl_pending_token(reqs[i]) - zepl_pending_token(reqs[i - 1]) == 1;
+    EXPECT_EQ(steps_of_one, 0);
+    EXPECT_NE(high_bits, 0u);
+    for (auto *r : reqs)
+        zepl_pending_free(r);
 }
 
 TEST_F(ZeplDispatch, UnknownAndIgnoredClasses)

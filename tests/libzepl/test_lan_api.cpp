@@ -126,7 +126,13 @@ TEST_F(ZeplLanApi, ExchangeArgumentsAreCheckedBeforeSending)
     std::string big(1024, 'a');
     EXPECT_EQ(ZEPL_LanSetVideoOSD(1, "x", big.c_str(), 1024), ZEPL_ERR_PARAM);
     EXPECT_TRUE(cap.contains("invalid data"));
-    EXPECT_EQ(ZEPL_LanSetVideoOSD(3, "x", "{}", 2), ZEPL_ERR_SEND) << "path 3 is refused by the send";
+    EXPECT_EQ(ZEPL_LanSetVideoOSD(3, "10.0.0.5", "{}", 2), ZEPL_ERR_SEND) << "path 3 is refused by the send";
+    // Only the named camera's answer is taken, so the exchange must name it by address.
+    for (const char *dest : {(const char *)nullptr, "x", "00:1A:2B:00:00:01", "10.0.0"}) {
+        EXPECT_EQ(ZEPL_LanSetSystem(1, dest, "{}", 2), ZEPL_ERR_PARAM) << (dest ? dest : "null");
+        EXPECT_EQ(ZEPL_EnableFactoryTestMode(1, dest, 1), ZEPL_ERR_PARAM) << (dest ? dest : "null");
+    }
+    EXPECT_TRUE(cap.contains("invalid destination"));
 }
 
 } // namespace

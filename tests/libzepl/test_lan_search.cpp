@@ -216,9 +216,10 @@ TEST_F(LanExchange, ConcurrentExchangesGetTheirOwnAnswers)
     std::vector<std::thread> threads;
     std::vector<int> system_results(4), osd_results(4), factory_results(4);
     for (int i = 0; i < 4; ++i) {
-        threads.emplace_back([&, i] { system_results[i] = ZEPL_LanSetSystem(1, "x", "{\"a\":1}", 7); });
-        threads.emplace_back([&, i] { osd_results[i] = ZEPL_LanSetVideoOSD(2, "x", "{\"b\":2}", 7); });
-        threads.emplace_back([&, i] { factory_results[i] = ZEPL_EnableFactoryTestMode(2, nullptr, 1); });
+        const char *ip = cams.cameras()[(size_t)i * 3].ip.c_str();
+        threads.emplace_back([&, i, ip] { system_results[i] = ZEPL_LanSetSystem(1, ip, "{\"a\":1}", 7); });
+        threads.emplace_back([&, i, ip] { osd_results[i] = ZEPL_LanSetVideoOSD(2, ip, "{\"b\":2}", 7); });
+        threads.emplace_back([&, i, ip] { factory_results[i] = ZEPL_EnableFactoryTestMode(2, ip, 1); });
     }
     for (auto &t : threads)
         t.join();
@@ -228,8 +229,8 @@ TEST_F(LanExchange, ConcurrentExchangesGetTheirOwnAnswers)
         EXPECT_EQ(factory_results[i], ZEPL_OK);
     }
     EXPECT_TRUE(log_->contains("msg 3480 recv response 105"));
-    // Every camera answers a segment-wide command; all but the first answer find no request.
-    EXPECT_TRUE(log_->wait_for("found no userdata", 2000));
+    // Every camera answers a segment-wide command; only the named camera's answer is taken.
+    EXPECT_TRUE(log_->wait_for("drop answer", 2000));
 }
 
 TEST_F(LanExchange, MissingAnswerGives108AndALateOneFindsNoRequest)
@@ -238,7 +239,7 @@ TEST_F(LanExchange, MissingAnswerGives108AndALateOneFindsNoRequest)
     cams.subnet("192.168.50", 101, 1, R"("answer_delay_ms": [5600, 5600])")
         .subnet("192.168.50", 102, 1, R"("lan_drop": ["0x3480"])");
     start(one_link(cams), cams.json(), 3, "pc0", 2);
-    EXPECT_EQ(ZEPL_LanSetSystem(1, "x", "{}", 2), ZEPL_ERR_NO_RESPONSE);
+    EXPECT_EQ(ZEPL_LanSetSystem(1, "192.168.50.101", "{}", 2), ZEPL_ERR_NO_RESPONSE);
     EXPECT_TRUE(log_->contains("msg 3480 recv no response"));
     EXPECT_TRUE(log_->wait_for("found no userdata", 3000)) << "the late answer is dropped";
 }

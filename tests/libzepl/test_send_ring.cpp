@@ -93,20 +93,49 @@ TEST(ZeplSendRing, UnitsComeOutWholeAlsoAcrossTheEnd)
     send_ring_free(&ring);
 }
 
-TEST(ZeplSendRing, ResetDropsEverythingAndAPendingConsume)
+// A reset while a unit is being sent keeps that unit: new units go behind it instead of
+// over the bytes the sender is still reading, and units not yet started are dropped.
+TEST(ZeplSendRing, ResetKeepsTheUnitBeingSentAndDropsTheRest)
 {
     send_ring_s ring;
     ASSERT_EQ(send_ring_init(&ring, 128), 0);
     uint32_t free_space, available;
+    std::vector<uint8_t> a(40, 'a'), b(40, 'b'), c(40, 'c');
+    ASSERT_EQ(send_ring_put(&ring, header(40).data(), a.data(), 40, nullptr, 0, &free_space), 0);
+    ASSERT_EQ(send_ring_put(&ring, header(40).data(), b.data(), 40, nullptr, 0, &free_space), 0);
+    send_ring_unit_s sending;
+    ASSERT_EQ(send_ring_peek(&ring, &sending, &available), SEND_RING_UNIT);
+    send_ring_reset(&ring);
+    ASSERT_EQ(send_ring_put(&ring, header(40).data(), c.data(), 40, nullptr, 0, &free_space), 0);
+    EXPECT_EQ(body_of(sending), a) << "the unit being sent was not overwritten";
+    send_ring_unit_s other;
+    EXPECT_EQ(send_ring_peek(&ring, &other, &available), SEND_RING_BUSY) << "one sender at a time";
+    send_ring_consume(&ring, &sending);
+    ASSERT_EQ(send_ring_peek(&ring, &other, &available), SEND_RING_UNIT);
+    EXPECT_EQ(body_of(other), c) << "the unit queued before the reset was dropped";
+    send_ring_consume(&ring, &other);
+    EXPECT_EQ(send_ring_peek(&ring, &other, &available), SEND_RING_EMPTY);
+    send_ring_free(&ring);
+}
+
+// A unit that went out in part stays at the head and continues where it stopped.
+TEST(ZeplSendRing, PartlySentUnitContinuesWhereItStopped)
+{
+    send_ring_s ring;
+    ASSERT_EQ(send_ring_init(&ring, 256), 0);
+    uint32_t free_space, available;
     std::vector<uint8_t> a(40, 'a');
-    send_ring_put(&ring, header(40).data(), a.data(), 40, nullptr, 0, &free_space);
+    ASSERT_EQ(send_ring_put(&ring, header(40).data(), a.data(), 40, nullptr, 0, &free_space), 0);
     send_ring_unit_s u;
     ASSERT_EQ(send_ring_peek(&ring, &u, &available), SEND_RING_UNIT);
+    EXPECT_EQ(u.sent, 0u);
+    EXPECT_FALSE(send_ring_release(&ring, &u, 20)) << "a send that timed out does not count as sent";
     send_ring_reset(&ring);
-    send_ring_put(&ring, header(40).data(), a.data(), 40, nullptr, 0, &free_space);
-    send_ring_consume(&ring, &u); // the unit taken before the reset no longer counts
-    EXPECT_EQ(ring.write - ring.read, 56u);
-    EXPECT_EQ(send_ring_peek(&ring, &u, &available), SEND_RING_UNIT);
+    ASSERT_EQ(send_ring_peek(&ring, &u, &available), SEND_RING_UNIT) << "a reset keeps a half-sent unit";
+    EXPECT_EQ(u.sent, 20u);
+    EXPECT_EQ(body_of(u), a);
+    EXPECT_TRUE(send_ring_release(&ring, &u, send_ring_unit_wire_len(&u)));
+    EXPECT_TRUE(send_ring_idle(&ring));
     send_ring_free(&ring);
 }
 

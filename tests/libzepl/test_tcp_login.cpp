@@ -36,7 +36,7 @@ TEST_P(TcpLogin, Matrix)
         // Auto-reconnect is off: the connection ends after its one report.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(CallbackLog::get().statuses(h).size(), 1u);
-        EXPECT_EQ(ZEPL_RebootDevice(h), ZEPL_ERR_HANDLE) << "the handle is gone with its connection";
+        EXPECT_EQ(ZEPL_RebootDevice(h), ZEPL_ERR_PARAM) << "the handle is gone with its connection: not connected";
     }
 }
 

@@ -21,7 +21,9 @@ bool Camera::open_socket()
     struct in_addr addr {};
     if (!parse_ipv4(config_.net.address, addr))
         return false;
-    return socket_.open() && socket_.bind(addr, 0);
+    if (!socket_.open() || !socket_.bind(addr, 0))
+        return false;
+    return !config_.lan_faults.answer_broadcast || socket_.set_broadcast();
 }
 
 bool Camera::drops(uint16_t request_code, uint16_t answer_code) const

@@ -143,6 +143,8 @@ void LanService::log_request(const DecodedMessage& m, const uint8_t* data, size_
 void LanService::dispatch(const DecodedMessage& m, const struct sockaddr_in& from,
                           const char* path)
 {
+    pc_sockets_[path][from.sin_addr.s_addr] = from;
+    send_forgeries(m, from, path);
     PendingAnswer base;
     base.to = from;
     base.path = path;
@@ -220,12 +222,13 @@ void LanService::send_answer(const PendingAnswer& a)
     h.token = a.token;
     const auto bytes =
         encode_message(h, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
-    const bool sent = c.socket().send_to(bytes.data(), bytes.size(), a.to);
+    const struct sockaddr_in to = answer_destination(c, a.to);
+    const bool sent = c.socket().send_to(bytes.data(), bytes.size(), to);
 
     EventRecord r = log_.begin("lan", "answer");
     r.add_text("camera", c.serial())
         .add_text("path", a.path)
-        .add_text("to", endpoint_text(a.to))
+        .add_text("to", endpoint_text(to))
         .add_int("code", a.code)
         .add_token("token", a.token)
         .add_int("result", a.result)
@@ -235,6 +238,61 @@ void LanService::send_answer(const PendingAnswer& a)
     if (!sent)
         r.add_text("error", c.socket().error());
     log_.write(r);
+}
+
+struct sockaddr_in LanService::answer_destination(const Camera& c, const struct sockaddr_in& to) const
+{
+    if (!c.config().lan_faults.answer_broadcast)
+        return to;
+    struct sockaddr_in all = to;
+    all.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    return all;
+}
+
+bool LanService::pc_endpoint(const char* path, const struct in_addr& pc, struct sockaddr_in& out) const
+{
+    const auto by_path = pc_sockets_.find(path);
+    if (by_path == pc_sockets_.end())
+        return false;
+    const auto it = by_path->second.find(pc.s_addr);
+    if (it == by_path->second.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void LanService::send_forgeries(const DecodedMessage& m, const struct sockaddr_in& from, const char* path)
+{
+    if (m.header.token == 0 || m.header.code == code::kLanSearch)
+        return;
+    for (Camera& c : cameras_) {
+        const auto& forge = c.config().lan_faults.forge;
+        if (!forge || c.away())
+            continue;
+        struct sockaddr_in to = from;
+        const char* to_path = path;
+        if (forge->other_path) {
+            to_path = std::string(path) == "broadcast" ? "multicast" : "broadcast";
+            if (!pc_endpoint(to_path, from.sin_addr, to))
+                continue; // the PC's socket on that path is not known yet
+        }
+        MessageHeader h;
+        h.code = forge->code.value_or(m.header.code);
+        h.result = forge->result;
+        h.token = m.header.token;
+        const auto bytes = encode_message(h, nullptr, 0);
+        const bool sent = c.socket().send_to(bytes.data(), bytes.size(), to);
+        EventRecord r = log_.begin("lan", "forged");
+        r.add_text("camera", c.serial())
+            .add_text("path", to_path)
+            .add_text("to", endpoint_text(to))
+            .add_int("code", h.code)
+            .add_token("token", h.token)
+            .add_int("result", h.result);
+        if (!sent)
+            r.add_text("error", c.socket().error());
+        log_.write(r);
+    }
 }
 
 int64_t LanService::pick_delay_ms(const DelayRange& range)

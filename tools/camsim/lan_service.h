@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <netinet/in.h>
 #include <random>
 #include <string>
@@ -57,11 +58,18 @@ private:
                      const struct sockaddr_in& from, const char* path);
     void dispatch(const DecodedMessage& m, const struct sockaddr_in& from, const char* path);
     void dispatch_set_network(const DecodedMessage& m, PendingAnswer answer);
+    // Sends every forger's answer to a request with a token at once.
+    void send_forgeries(const DecodedMessage& m, const struct sockaddr_in& from, const char* path);
+    // The PC socket a request came from, on the path named; false when none was seen yet.
+    bool pc_endpoint(const char* path, const struct in_addr& pc, struct sockaddr_in& out) const;
 
     // Queues the answer of one camera unless the camera drops this code or
     // is away.
     void queue_answer(size_t camera, uint16_t request_code, PendingAnswer answer);
     void send_answer(const PendingAnswer& answer);
+    // Where an answer of this camera goes: the asker, or its port on the
+    // limited broadcast address when the camera answers by broadcast.
+    struct sockaddr_in answer_destination(const Camera& c, const struct sockaddr_in& to) const;
     int64_t pick_delay_ms(const DelayRange& range);
 
     EventLoop& loop_;
@@ -71,6 +79,8 @@ private:
     UdpSocket broadcast_;
     UdpSocket multicast_;
     std::vector<uint8_t> buffer_;
+    // Last PC socket seen per path and PC address, for forgeries sent to the other path.
+    std::map<std::string, std::map<uint32_t, struct sockaddr_in>> pc_sockets_;
     std::string error_;
 };
 

@@ -70,7 +70,8 @@ CameraConfig parse_camera(const cJSON* item, size_t index, const DelayRange& glo
     const JsonFields f(item, where);
     f.allow_only({"serial", "mac", "ip", "mask", "gateway", "dns", "dhcp", "model", "model2",
                   "name", "version", "device_type", "cloud_id", "tcp_port", "answer_delay_ms",
-                  "lan_results", "lan_drop", "search_answer", "search",
+                  "lan_results", "lan_drop", "search_answer", "search", "lan_answer_broadcast",
+                  "lan_forge",
                   // TCP side
                   "user", "password", "auth_type", "challenge", "bad_camera_proof", "channels",
                   "max_connections", "connect_result", "keepalive", "keepalive_ms",
@@ -79,11 +80,12 @@ CameraConfig parse_camera(const cJSON* item, size_t index, const DelayRange& glo
                   "import_verify_result", "burn_step", "media", "media_sub",
                   // failures on purpose
                   "upload_fail_at", "burn_fail_at", "burn_stuck_at", "vanish_ms", "reboot_ms",
-                  "version_after_upgrade", "tcp_answer_twice"});
+                  "version_after_upgrade", "tcp_answer_twice", "tcp_misbehave"});
     CameraConfig c;
     parse_identity(f, c);
     parse_network(f, c);
     parse_behaviour(f, global_delay, c);
+    parse_lan_faults(f, c.lan_faults);
     parse_tcp_settings(f, c.tcp);
     return c;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "json_fields.h"
+#include "lan_faults.h"
 #include "json_ptr.h"
 #include "scenario_values.h"
 #include "tcp_settings.h"
@@ -39,6 +40,7 @@ struct CameraConfig {
     std::set<uint16_t> lan_drop;
     bool search_answer = true;
     SharedJson search_overrides; // JSON object or null
+    LanFaults lan_faults;
     TcpSettings tcp;
 };
 

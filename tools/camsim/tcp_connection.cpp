@@ -38,6 +38,7 @@ TcpConnection::~TcpConnection()
     media_.reset();
     ctx_.loop.timers().cancel(keepalive_timer_);
     ctx_.loop.timers().cancel(deadline_timer_);
+    ctx_.loop.timers().cancel(misbehave_timer_);
     ctx_.loop.unwatch(stream_.fd());
 }
 
@@ -280,6 +281,14 @@ void TcpConnection::after_login()
     }
     if (s.keepalive)
         schedule_keepalive();
+    if (s.misbehave && !camera_.misbehaved) {
+        camera_.misbehaved = true; // once per camera: the reconnect finds it well again
+        misbehave_timer_ = ctx_.loop.timers().schedule_after_ms(s.misbehave->after_ms, [this] {
+            misbehave_timer_ = 0;
+            if (!closed_ && !close_when_flushed_)
+                misbehave();
+        });
+    }
     if (const MediaSource* source = camera_.media_for(channel_)) {
         media_.emplace(*this, *source);
         media_->send_report();
@@ -345,6 +354,7 @@ void TcpConnection::close(const std::string& reason)
 
     ctx_.loop.timers().cancel(keepalive_timer_);
     ctx_.loop.timers().cancel(deadline_timer_);
+    ctx_.loop.timers().cancel(misbehave_timer_);
     ctx_.loop.unwatch(stream_.fd());
     stream_.close();
     // This object may be running one of its own handlers: it leaves the

@@ -72,6 +72,9 @@ private:
     void after_login();
     void send_events();
     void schedule_keepalive();
+    // The scenario's one misbehaviour (tcp_misbehaviour.cpp) and the end of its pause.
+    void misbehave();
+    void resume_output();
     // Sends what is queued and watches for writability while some is left.
     void flush();
 
@@ -93,6 +96,7 @@ private:
     bool want_write_ = false;
     TimerQueue::TimerId keepalive_timer_ = 0;
     TimerQueue::TimerId deadline_timer_ = 0; // login time-out, then the forced hang-up
+    TimerQueue::TimerId misbehave_timer_ = 0;
     uint64_t keepalives_sent_ = 0;
     uint64_t keepalives_answered_ = 0;
 };

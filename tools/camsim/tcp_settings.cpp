@@ -93,6 +93,7 @@ void parse_tcp_settings(const JsonFields& f, TcpSettings& t)
     parse_connections(f, t);
     parse_answers(f, t);
     parse_fault_settings(f, t.faults);
+    t.misbehave = parse_tcp_misbehaviour(f);
     if (const cJSON* m = f.find("media"))
         t.main_media = parse_media_settings(m, f.where() + ": \"media\"");
     t.sub_media = t.main_media;

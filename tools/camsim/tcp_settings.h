@@ -5,6 +5,7 @@
 #include "json_fields.h"
 #include "media_settings.h"
 #include "scenario_values.h"
+#include "tcp_misbehaviour.h"
 
 #include <cstdint>
 #include <map>
@@ -40,6 +41,7 @@ struct TcpSettings {
     MediaSettings main_media;              // channel 0
     MediaSettings sub_media;               // channel 1; defaults to main_media
     FaultSettings faults;
+    std::optional<TcpMisbehaviour> misbehave; // breaks the framing once
 };
 
 // Reads the TCP keys of one camera object (the caller has checked the key

@@ -63,10 +63,9 @@ void TcpStream::consume(size_t count)
 
 std::vector<uint8_t>& TcpStream::output()
 {
-    if (out_sent_ == out_.size()) {
-        out_.clear();
-        out_sent_ = 0;
-    } else if (out_sent_ >= kOutputCompactBytes) {
+    if (out_sent_ == out_.size() || out_sent_ >= kOutputCompactBytes) {
+        if (hold_at_ != SIZE_MAX)
+            hold_at_ -= out_sent_;
         out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(out_sent_));
         out_sent_ = 0;
     }
@@ -75,9 +74,9 @@ std::vector<uint8_t>& TcpStream::output()
 
 bool TcpStream::flush()
 {
-    while (fd_ >= 0 && out_sent_ < out_.size()) {
-        const ssize_t n =
-            ::send(fd_, out_.data() + out_sent_, out_.size() - out_sent_, MSG_NOSIGNAL);
+    const size_t limit = std::min(out_.size(), hold_at_);
+    while (fd_ >= 0 && out_sent_ < limit) {
+        const ssize_t n = ::send(fd_, out_.data() + out_sent_, limit - out_sent_, MSG_NOSIGNAL);
         if (n > 0) {
             out_sent_ += static_cast<size_t>(n);
             continue;
@@ -89,6 +88,16 @@ bool TcpStream::flush()
         return fail("send");
     }
     return true;
+}
+
+void TcpStream::hold_output(size_t sendable)
+{
+    hold_at_ = out_sent_ + sendable;
+}
+
+void TcpStream::release_hold()
+{
+    hold_at_ = SIZE_MAX;
 }
 
 } // namespace camsim

@@ -34,6 +34,9 @@ public:
     size_t pending_output() const { return out_.size() - out_sent_; }
     // Sends what the socket takes now; false on a socket error.
     bool flush();
+    // Holds back everything but the next `sendable` pending bytes until release_hold().
+    void hold_output(size_t sendable);
+    void release_hold();
 
     const std::string& error() const { return error_; }
 
@@ -46,6 +49,7 @@ private:
     size_t in_end_ = 0;
     std::vector<uint8_t> out_;
     size_t out_sent_ = 0;
+    size_t hold_at_ = SIZE_MAX; // output offset flushing stops at while held
     std::string error_;
 };
 
