@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -48,6 +49,15 @@ template <class Pred> inline bool waitFor(Pred pred, int timeout_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return pred();
+}
+
+// Writes a valid file of this kind ("firmware", "config", "custom") for the model with
+// camfile (its path in $CAMFILE); false when camfile is missing or failed.
+inline bool makeCamFile(const char *kind, const char *model, const QString &path)
+{
+    QProcess camfile;
+    camfile.start(qEnvironmentVariable("CAMFILE"), {kind, "--model", model, "--random-bytes", "300000", "--out", path});
+    return camfile.waitForFinished(30000) && camfile.exitStatus() == QProcess::NormalExit && camfile.exitCode() == 0;
 }
 
 inline void send(int command, const QVariant &var1 = {}, const QVariant &var2 = {}, const QVariant &var3 = {})

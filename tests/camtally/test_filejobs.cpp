@@ -83,14 +83,7 @@ private:
         return recorder_->waitFinished(command, key, timeout, before + 1);
     }
     size_t requests(int camera, int code) const { return net_.tcpEvents(net_.serial(camera), "request", code).size(); }
-    bool makeFile(const char *kind, const QString &path)
-    {
-        QProcess camfile;
-        camfile.start(qEnvironmentVariable("CAMFILE"),
-                      {kind, "--model", kModel, "--random-bytes", "300000", "--out", path});
-        return camfile.waitForFinished(30000) && camfile.exitStatus() == QProcess::NormalExit &&
-               camfile.exitCode() == 0;
-    }
+    bool makeFile(const char *kind, const QString &path) { return ctnet::makeCamFile(kind, kModel, path); }
 
     ctnet::CtNet net_;
     std::unique_ptr<ctnet::CmdRecorder> recorder_;

@@ -3,7 +3,6 @@
 // batch work that skips queued commands, abandons a running upload in order and leaves a
 // burning camera alone; burns that stall and uploads whose connection drops. Every command
 // ends with exactly one sig_cmdFinished.
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,10 +87,7 @@ void TestOutcomes::initTestCase()
         QSKIP("CAMFILE is not set (run through ctest)");
     QVERIFY(files_.isValid());
     const QString firmware = files_.filePath("firmware.bin");
-    QProcess camfile;
-    camfile.start(qEnvironmentVariable("CAMFILE"),
-                  {"firmware", "--model", kModel, "--random-bytes", "300000", "--out", firmware});
-    QVERIFY(camfile.waitForFinished(30000) && camfile.exitCode() == 0);
+    QVERIFY(ctnet::makeCamFile("firmware", kModel, firmware));
     QCOMPARE(int(ZEPLDevice::checkFirmwareFile(firmware)), int(LXt_Success));
 
     netlab::ScenarioBuilder cams;
