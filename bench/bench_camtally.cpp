@@ -148,8 +148,7 @@ double baseline_connect(int *connected, int *search_rounds)
     for (const auto &rec : search_records(search_rounds)) {
         auto dev = std::make_shared<ZEPLDevice>();
         dev->setUserData(rec);
-        dev->userName() = "admin";
-        dev->password() = "583920";
+        dev->setLogin("admin", "583920");
         dev->setParam(rec.address, rec.tcp_port);
         devices.push_back(dev);
     }

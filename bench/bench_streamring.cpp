@@ -37,7 +37,7 @@ Figures ring_run(size_t frame_size, int frames)
     std::thread reader([&] {
         auto *h = reinterpret_cast<_tag_wqp_frame_header *>(out.data());
         while (read.load() < frames) {
-            if (dev.readFrame(MainStream, h, 1000) == LXt_Success)
+            if (dev.readFrame(MainStream, h, out.size(), 1000) == LXt_Success)
                 read++;
             else
                 break;

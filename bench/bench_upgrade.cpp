@@ -32,8 +32,7 @@ std::vector<std::shared_ptr<ZEPLDevice>> connect_all(const QList<_tag_wqs_lan_se
         auto dev = std::make_shared<ZEPLDevice>();
         dev->setUserData(rec);
         dev->setParam(rec.address, rec.tcp_port);
-        dev->userName() = "admin";
-        dev->password() = "583920";
+        dev->setLogin("admin", "583920");
         dev->connect(5000);
         devices.push_back(dev);
     }

@@ -162,10 +162,12 @@ RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int s
             rec.outcome.aborted = true;
             break;
         }
-        const LXt_Error ret = device->readFrame(channel, header, kReadWaitMs);
-        if (ret == LXt_Timeout)
+        const LXt_Error ret = device->readFrame(channel, header, buffer.size(), kReadWaitMs);
+        // A frame larger than any the ring can hold was skipped (and logged) by readFrame;
+        // the stream goes on with the next one.
+        if (ret == LXt_Timeout || ret == LXt_FrameTooLarge)
             continue;
-        if (ret != LXt_Success || header->data_length > kFrameRoom)
+        if (ret != LXt_Success)
             break;
         if (header->words[4] == kAudioMarkerWord)
             rec.onAudio(header);

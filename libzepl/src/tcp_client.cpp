@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rua.h"
+#include "tcp_auth_memory.h"
 #include "tcp_handles.h"
 #include "utl_socket.h"
 #include "utl_thread.h"
@@ -275,6 +276,7 @@ void tcp_client_stop(void)
     join_finished();
 
     g_tc.started.store(false);
+    tcp_auth_memory_clear(); // the next start is a new run
     pthread_mutex_lock(&g_tc.idle_lock);
     while (utl_list_node *n = utl_list_pop_front(&g_tc.idle))
         free_rua(UTL_CONTAINER_OF(n, rua_s, node));

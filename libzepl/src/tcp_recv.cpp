@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 
 #include "rua.h"
+#include "tcp_auth_memory.h"
 #include "tcp_client.h"
 #include "tcp_rx.h"
 #include "utl_encrypt.h"
@@ -83,6 +84,26 @@ bool read_challenge(rua_s *rua, wqp_auth_info_s *auth, const char **reason)
     return true;
 }
 
+// The login type the camera's challenge asks for, or 0 with *reason when it is refused: a
+// type above 2, or the plain login (type 1 or no challenge) from a camera that offered the
+// challenge login earlier in this run, which only a host posing as the camera would do.
+int login_type(rua_s *rua, const wqp_auth_info_s *auth, const char **reason)
+{
+    int type = auth->auth_type == 0 ? 1 : auth->auth_type;
+    if (type > 2) {
+        ZLOG_E(RUA_FMT "invalid sauth %d (%d)", RUA_ARGS(rua), type, auth->auth_type);
+        *reason = "authentication failed";
+        return 0;
+    }
+    if (type == 1 && tcp_auth_memory_offered_challenge(rua->ip, rua->port)) {
+        ZLOG_E(RUA_FMT "auth downgrade refused: the camera offered auth 2 before, now %d", RUA_ARGS(rua),
+               auth->auth_type);
+        *reason = "authentication failed";
+        return 0;
+    }
+    return type;
+}
+
 // Fills the login record for the auth type; false with *reason when the camera fails its proof.
 bool build_login(rua_s *rua, const wqp_auth_info_s *auth, int type, const credentials_s *cred,
                  wqp_login_info_s *login, const char **reason)
@@ -103,6 +124,7 @@ bool build_login(rua_s *rua, const wqp_auth_info_s *auth, int type, const creden
         *reason = "authentication failed";
         return false;
     }
+    tcp_auth_memory_note_challenge(rua->ip, rua->port);
     utl_encrypt_pwd(auth->challenge, auth->camera_proof, 2, login->login_key, sizeof login->login_key);
     utl_encrypt_pwd(cred->password, login->login_key, 2, login->password_proof, sizeof login->password_proof);
     return true;
@@ -153,10 +175,8 @@ int _tcp_connect(rua_s *rua, const credentials_s *cred)
         wqp_login_info_s login;
         if (utl_socket_connect(rua->sock, rua->ip, rua->port, rua->connect_timeout_ms) == 0 &&
             read_challenge(rua, &auth, &reason)) {
-            int type = auth.auth_type == 0 ? 1 : auth.auth_type;
-            if (type > 2) {
-                ZLOG_E(RUA_FMT "invalid sauth %d (%d)", RUA_ARGS(rua), type, auth.auth_type);
-                reason = "authentication failed";
+            int type = login_type(rua, &auth, &reason);
+            if (type == 0) {
                 status = ZEPL_CONN_AUTH_FAILED;
             } else if (!build_login(rua, &auth, type, cred, &login, &reason)) {
                 status = ZEPL_CONN_AUTH_FAILED;

@@ -1,8 +1,9 @@
 /*
- * streamring.cpp - the stream ring's copies around the wrap.
+ * streamring.cpp - the stream ring's copies around the wrap and its frame count.
  */
 #include "streamring.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,8 +53,33 @@ uint32_t StreamRing::read(void *out, uint32_t length)
     uint8_t *dst = static_cast<uint8_t *>(out);
     memcpy(dst, data_ + at, first);
     memcpy(dst + first, data_, n - first);
+    return advanceRead(n);
+}
+
+uint32_t StreamRing::skip(uint32_t length)
+{
+    return advanceRead(length < used() ? length : used());
+}
+
+uint32_t StreamRing::advanceRead(uint32_t n)
+{
     read_ += n;
     if (read_ == write_)
         read_ = write_ = 0;
     return n;
+}
+
+void StreamRing::frameWritten()
+{
+    ++frames_;
+    frame_added_.notify_one();
+}
+
+bool StreamRing::takeFrame(Guard &guard, int timeout_ms)
+{
+    if (!frame_added_.wait_for(guard, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
+                               [this] { return frames_ > 0; }))
+        return false;
+    --frames_;
+    return true;
 }

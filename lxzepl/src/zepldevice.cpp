@@ -191,7 +191,7 @@ LXt_Error ZEPLDevice::getCodecInfo(StreamChannel channel, _tag_venc_param_s &vid
     return LXt_Success;
 }
 
-LXt_Error ZEPLDevice::readFrame(StreamChannel channel, _tag_wqp_frame_header *header, int wait_ms)
+LXt_Error ZEPLDevice::readFrame(StreamChannel channel, _tag_wqp_frame_header *header, size_t capacity, int wait_ms)
 {
-    return d_->readFrame(channel, header, wait_ms);
+    return d_->readFrame(channel, header, capacity, wait_ms);
 }

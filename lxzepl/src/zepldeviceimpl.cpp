@@ -46,10 +46,8 @@ ZEPLDeviceImpl::ZEPLDeviceImpl()
 ZEPLDeviceImpl::~ZEPLDeviceImpl()
 {
     unregisterDevice(this);
-    for (auto &s : streams) {
-        delete s.frames;
+    for (auto &s : streams)
         delete s.ring;
-    }
 }
 
 ZEPL_HANDLE ZEPLDeviceImpl::commandHandle() const
@@ -91,14 +89,20 @@ void ZEPLDeviceImpl::onConnectStatus(ZEPL_HANDLE handle, int status)
     int stream = -1;
     {
         std::lock_guard<std::mutex> locker(mutex);
+        // A connection closed on request has ended for good: its handle is forgotten so that
+        // nothing is sent on it again and a later report from it cannot be taken for ours.
         if (handle && handle == cmd_handle) {
             cmd_status = status;
+            if (status == ZEPL_CONN_CLOSED)
+                cmd_handle = nullptr;
             return;
         }
         stream = channelOf(handle);
         if (stream < 0)
             return;
         streams[stream].status = (ChannelStatus)status;
+        if (status == ZEPL_CONN_CLOSED)
+            streams[stream].handle = nullptr;
     }
     if (status != ZEPL_CONN_CONNECTED)
         return;
@@ -116,21 +120,20 @@ void ZEPLDeviceImpl::putFrame(int ch, const uint8_t header[56], const uint8_t *d
                               const char *full)
 {
     StreamChannelState &s = streams[ch];
-    if (!s.ring || !s.frames) {
+    if (!s.ring) {
         qCritical().noquote() << QString("stream%1 buf is null").arg(ch);
         return;
     }
     uint32_t padding = pad8(length);
-    s.ring->lock();
+    StreamRing::Guard guard = s.ring->hold();
     if (s.ring->freeSpace() < (uint64_t)length + padding + kRecordHeader) {
         qCritical().noquote() << full;
-    } else {
-        s.ring->write(header, kRecordHeader);
-        s.ring->write(data, length);
-        s.ring->write(nullptr, padding);
-        s.frames->release();
+        return;
     }
-    s.ring->unlock();
+    s.ring->write(header, kRecordHeader);
+    s.ring->write(data, length);
+    s.ring->write(nullptr, padding);
+    s.ring->frameWritten();
 }
 
 int ZEPLDeviceImpl::frameChannel(ZEPL_HANDLE handle) const
@@ -190,7 +193,7 @@ void ZEPLDeviceImpl::onCodecChanged(ZEPL_HANDLE handle, const _tag_venc_param_s 
         qCritical().noquote() << QString("can not find handle=%1").arg((quintptr)handle, 0, 16);
         return;
     }
-    if (!streams[ch].ring || !streams[ch].frames) {
+    if (!streams[ch].ring) {
         qCritical().noquote() << QString("stream%1 buf is null").arg(ch);
         return;
     }

@@ -17,15 +17,13 @@
 
 #include "lxzepl/zepl_params.h"
 #include "lxzepl/zepl_types.h"
-#include "framesemaphore.h"
 #include "streamring.h"
 #include "zepl_sdk.h"
 
 struct StreamChannelState {
     ZEPL_HANDLE handle = nullptr;
     ChannelStatus status = ChannelIdle;
-    StreamRing *ring = nullptr;
-    FrameSemaphore *frames = nullptr; // counts whole frames in the ring
+    StreamRing *ring = nullptr; // also counts the whole frames it holds
     std::atomic<bool> video_on{false};
     std::atomic<bool> audio_on{false};
     _tag_venc_param_s venc = {};
@@ -65,6 +63,8 @@ public:
 
     // The command handle (null without a connection), read under the mutex.
     ZEPL_HANDLE commandHandle() const;
+    // A stream's handle (null when the stream is not open), read under the mutex.
+    ZEPL_HANDLE streamHandleNoLog(int channel) const;
     // Maps a library result to LXt_Success or LXt_DeviceFailed, logging failures; records it.
     static LXt_Error deviceResult(int ret, const char *what);
     // Records a library result (or 0 / 103 for a request that never reached the library)
@@ -78,7 +78,7 @@ public:
     void closeStream(int channel);
     LXt_Error enableMediaTransmit(int channel, bool video, bool audio);
     LXt_Error setMediaDataTimeout(int channel, int timeout_ms);
-    LXt_Error readFrame(int channel, _tag_wqp_frame_header *header, int wait_ms);
+    LXt_Error readFrame(int channel, _tag_wqp_frame_header *header, size_t capacity, int wait_ms);
 
 private:
     int channelOf(ZEPL_HANDLE handle) const; // caller holds the mutex; -1 when none

@@ -83,7 +83,6 @@ LXt_Error ZEPLDevice::connect(int timeout_ms)
                                                       u.constData(), p.constData(), nullptr, 0,
                                                       (uint64_t)(uintptr_t)d_, timeout_ms, &handle));
     if (ret != ZEPL_OK) {
-        d_->cmd_handle = nullptr; // any earlier handle is closed by now
         d_->cmd_status = ChannelConnectFailed;
         qCritical().noquote() << QString(" ret = %1\n").arg(ret);
         return LXt_Failed;
@@ -101,6 +100,12 @@ void ZEPLDevice::disconnect()
         handle = d_->cmd_handle;
         qInfo().noquote() << "disconnect sn : " + QString::fromUtf8(d_->record.serial_no) + " ip: " +
                                  QString::fromUtf8(d_->record.address) + " ch : Command";
+        // Forgotten before the library is told, so that no request made meanwhile goes out
+        // on a connection that is closing; its own closing report then matches nothing.
+        if (handle) {
+            d_->cmd_handle = nullptr;
+            d_->cmd_status = ZEPL_CONN_CLOSED;
+        }
     }
     if (handle)
         ZEPL_Disconnect(handle);

@@ -301,8 +301,7 @@ public:
             auto dev = std::make_shared<ZEPLDevice>();
             dev->setUserData(rec);
             dev->setParam(rec.address, rec.tcp_port);
-            dev->userName() = user;
-            dev->password() = password;
+            dev->setLogin(user, password);
             DeviceMap::insert(dev->serialNumber(), dev);
         }
         if (connect)

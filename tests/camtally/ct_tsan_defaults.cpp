@@ -18,4 +18,12 @@ extern "C" const char *__tsan_default_options()
 {
     return "ignore_noninstrumented_modules=1";
 }
+
+// A queued signal copies an argument of our own type (CmdOutcome) in code compiled here and
+// hands it over under Qt's locks, which the sanitizer cannot see.
+extern "C" const char *__tsan_default_suppressions();
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:QtMetaTypePrivate::QMetaTypeFunctionHelper\n";
+}
 #endif

@@ -172,7 +172,7 @@ void TestFileJobs::setUser()
 
     QCOMPARE(run(CmdSetUser, key, QVariant::fromValue(accountRecord("admin", password))), int(LXt_Success));
     QCOMPARE(recorder_->results(key), QStringList{"SetUserSuccess"});
-    QCOMPARE(device->password(), password);
+    QCOMPARE(device->loginPassword(), password);
     QVERIFY(ctnet::waitFor([&] { return net_.tcpEvents(key, "account").size() == accounts + 1; }, kWaitMs));
     if (newLogin) {
         // The old connection ends and camsim accepts the new password only.

@@ -113,8 +113,8 @@ private Q_SLOTS:
         const DevicePtr device = DeviceMap::find("SN1");
         QVERIFY(device);
         QCOMPARE(DeviceMap::size(), 1);
-        QCOMPARE(device->userName(), QString("operator"));
-        QCOMPARE(device->password(), QString("s3cret"));
+        QCOMPARE(device->loginUser(), QString("operator"));
+        QCOMPARE(device->loginPassword(), QString("s3cret"));
         QCOMPARE(connectAddress(device), address + ":34567");
         QCOMPARE(device->getConnectStatus(), ChannelStatus(ChannelIdle));
         defaultUserName() = "admin";

@@ -236,8 +236,8 @@ void TestWorker::connectionCommands()
 
     // The login data of command 21 is what the next reconnect logs in with.
     QCOMPARE(run(CmdSetLogin, key, "viewer", "wrong"), int(LXt_Success));
-    QCOMPARE(device->userName(), QString("viewer"));
-    QCOMPARE(device->password(), QString("wrong"));
+    QCOMPARE(device->loginUser(), QString("viewer"));
+    QCOMPARE(device->loginPassword(), QString("wrong"));
     before = logins().size();
     run(CmdReconnect, key);
     QVERIFY(ctnet::waitFor([&] { return logins().size() > before; }, kWaitMs));

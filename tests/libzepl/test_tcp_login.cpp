@@ -1,6 +1,7 @@
 // Logins against camsim: both auth types and a camera without challenge, right and wrong
 // passwords, a camera that fails its own proof, and each refusal of the camera mapped to its
-// connection status. Then a disconnect, and a camera where nothing listens.
+// connection status. A camera that offered the challenge login and later offers the plain one
+// (a host posing as it) is refused. Then a disconnect, and a camera where nothing listens.
 #include "tcp_fixture.h"
 
 namespace {
@@ -58,6 +59,76 @@ INSTANTIATE_TEST_SUITE_P(
                                 ZEPL_CONN_UPGRADING, 0},
                       LoginCase{"UnknownRefusal", 1, "583920", R"("connect_result": "0xE00F")", 2, ZEPL_CONN_FAILED,
                                 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// One camera logged in to twice in a run, offering `after` the second time. A camera that
+// offered the challenge login is never talked down to the plain proof: the PC sends no login
+// record at all and reports authentication failed, until the library is started again.
+struct AuthChangeCase {
+    const char *name;
+    int first;          // auth type of the first offer (0: no challenge)
+    const char *after;  // auth_type_after_first_login
+    int expect_second;  // status of the second login
+};
+
+class TcpAuthChange : public TcpFixture, public ::testing::WithParamInterface<AuthChangeCase> {
+protected:
+    size_t login_count()
+    {
+        auto list = events("login");
+        size_t n = list.size();
+        netlab::CamsimProcess::free_events(list);
+        return n;
+    }
+    // camsim logs a login just after answering it: polls (bounded) until it shows n.
+    bool logins_reach(size_t n)
+    {
+        for (int i = 0; i < 100 && login_count() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return login_count() == n;
+    }
+};
+
+TEST_P(TcpAuthChange, SecondLogin)
+{
+    const auto &c = GetParam();
+    netlab::ScenarioBuilder cams;
+    cams.subnet("192.168.50", 101, 1, camera_keys(c.first, std::string(R"("auth_type_after_first_login": )") + c.after));
+    start(cams);
+    int status = 0;
+    ZEPL_HANDLE h = connect(0, 2, "583920", &status);
+    ASSERT_EQ(status, ZEPL_CONN_CONNECTED);
+    ZEPL_Disconnect(h);
+    ASSERT_EQ(CallbackLog::get().wait_status(h, 2, 3000), ZEPL_CONN_CLOSED);
+    ASSERT_TRUE(logins_reach(1));
+
+    connect(0, 2, "583920", &status);
+    EXPECT_EQ(status, c.expect_second);
+    if (c.expect_second == ZEPL_CONN_CONNECTED) {
+        EXPECT_TRUE(logins_reach(2));
+        return;
+    }
+    EXPECT_TRUE(log_->contains("auth downgrade refused"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(login_count(), 1u) << "no password proof went to the weaker offer";
+
+    // A new start of the library is a new run: the camera is taken as it now is.
+    ZEPL_Release();
+    ASSERT_EQ(ZEPL_Init(nullptr, 16, 0, 30, CallbackLog::on_connect, CallbackLog::on_video, CallbackLog::on_audio,
+                        CallbackLog::on_encode, nullptr, CallbackLog::on_disk, CallbackLog::on_event),
+              ZEPL_OK);
+    connect(0, 2, "583920", &status);
+    EXPECT_EQ(status, ZEPL_CONN_CONNECTED);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TcpAuthChange,
+    ::testing::Values(AuthChangeCase{"ChallengeThenPlainIsRefused", 2, "1", ZEPL_CONN_AUTH_FAILED},
+                      AuthChangeCase{"ChallengeThenNoChallengeIsRefused", 2, R"("none")", ZEPL_CONN_AUTH_FAILED},
+                      AuthChangeCase{"ChallengeThenTypeZeroIsRefused", 2, "0", ZEPL_CONN_AUTH_FAILED},
+                      AuthChangeCase{"ChallengeAgainIsAccepted", 2, "2", ZEPL_CONN_CONNECTED},
+                      AuthChangeCase{"PlainThenChallengeIsAccepted", 1, "2", ZEPL_CONN_CONNECTED},
+                      AuthChangeCase{"NoChallengeThenPlainIsAccepted", 0, "1", ZEPL_CONN_CONNECTED}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class TcpConnection : public TcpFixture {};

@@ -74,8 +74,7 @@ protected:
         auto dev = std::make_shared<ZEPLDevice>();
         dev->setUserData(rec);
         dev->setParam(rec.address, rec.tcp_port);
-        dev->userName() = "admin";
-        dev->password() = "583920";
+        dev->setLogin("admin", "583920");
         EXPECT_EQ(dev->connect(5000), LXt_Success);
         EXPECT_TRUE(wait_until([&] { return dev->getConnectStatus() == 1; }, 5000)) << dev->getConnectStatus();
         devices_.push_back(dev);

@@ -1,6 +1,6 @@
 // The device object without a camera: accessors and addresses, the locked login, requests
 // refused without a command connection (and the result they leave), transfer controls with
-// no transfer running, and the stream rings fed through the frame handlers directly.
+// no transfer running. The stream rings are in test_stream_ring.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "lxzepl/ZEPLDevice.h"
-#include "qt_log_capture.h"
 #include "transferrun.h"
 #include "zepldeviceimpl.h"
 
@@ -50,8 +49,7 @@ TEST(LxDevice, AccessorsAndAddresses)
     dev.setParam("192.168.1.30", 8600);
     EXPECT_FALSE(dev.isNeedReconnect());
 
-    dev.userName() = "admin";
-    dev.password() = "583920";
+    dev.setLogin("admin", "583920");
     EXPECT_EQ(dev.getHttpUrl(), "http://192.168.1.30:80/view/config.html?username=admin&password=NTgzOTIw");
     EXPECT_EQ(dev.getRtspUrls(), (QStringList{"rtsp://admin:583920@192.168.1.30:554/stream1",
                                               "rtsp://admin:583920@192.168.1.30:554/stream2"}));
@@ -95,7 +93,6 @@ TEST(LxDevice, LoginIsReadAndWrittenUnderTheDeviceLock)
     dev.setLogin("admin", "583920");
     EXPECT_EQ(dev.loginUser(), "admin");
     EXPECT_EQ(dev.loginPassword(), "583920");
-    EXPECT_EQ(dev.userName(), "admin") << "the old accessors see the same login";
     // A writer and readers on other threads: ThreadSanitizer reports any unlocked access.
     std::thread writer([&] {
         for (int i = 0; i < 2000; ++i)
@@ -234,117 +231,5 @@ INSTANTIATE_TEST_SUITE_P(
                      {50}},
         BurnPollCase{"IdleStatusAbortsIt", {{100, 50}, {-2, 0}}, 60000, lxzepl::BurnEnd::Aborted, 0, {50, 60}}),
     [](const ::testing::TestParamInfo<BurnPollCase> &info) { return std::string(info.param.name); });
-
-// Feeds frames straight into a device's stream handlers.
-class LxStreamRing : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            impl()->streams[ch].handle = handle(ch);
-        impl()->streams[0].video_on = true;
-        impl()->streams[1].video_on = true;
-    }
-    ZEPLDeviceImpl *impl() { return dev_.impl(); }
-    static ZEPL_HANDLE handle(int ch) { return reinterpret_cast<ZEPL_HANDLE>(0x1000 + ch); }
-    void video(int ch, const std::vector<uint8_t> &data, int16_t key = 1)
-    {
-        wqp_video_frame_s f = {};
-        f.data = data.data();
-        f.length = (uint32_t)data.size();
-        for (int i = 0; i < 6; ++i)
-            f.attr16[i] = 10 + i;
-        f.attr16[4] = key;
-        f.attr64 = 123456789;
-        impl()->onLiveVideoData(handle(ch), &f);
-    }
-    void audio(int ch, size_t n)
-    {
-        std::vector<uint8_t> data(n, 0xD5);
-        wqp_audio_frame_s f = {data.data(), (uint32_t)n, 33, 8000, 1, 1, 42};
-        impl()->onLiveAudioData(handle(ch), &f);
-    }
-    ZEPLDevice dev_;
-    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(3 << 20);
-    _tag_wqp_frame_header *frame() { return reinterpret_cast<_tag_wqp_frame_header *>(buffer_.data()); }
-};
-
-TEST_F(LxStreamRing, FrameComesOutWithItsHeaderAndPadding)
-{
-    std::vector<uint8_t> data(13);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = (uint8_t)(i + 1);
-    video(0, data);
-    EXPECT_EQ(impl()->streams[0].ring->used(), 56u + 13u + 3u);
-    ASSERT_EQ(dev_.readFrame(MainStream, frame(), 100), LXt_Success);
-    EXPECT_EQ(frame()->marker, ZEPL_FRAME_MARKER);
-    EXPECT_EQ(frame()->data_length, 13u);
-    EXPECT_EQ(frame()->padding, 3u);
-    EXPECT_EQ(frame()->word1, 15u) << "the sixth attribute";
-    EXPECT_EQ(frame()->words[0], 10u);
-    EXPECT_EQ(frame()->words[4], 1u);
-    EXPECT_EQ(frame()->attr64, 123456789u);
-    EXPECT_EQ(0, memcmp(buffer_.data() + 48, data.data(), 13));
-    EXPECT_EQ(impl()->streams[0].ring->used(), 0u);
-}
-
-TEST_F(LxStreamRing, ReadTimesOutWithoutTouchingTheBuffer)
-{
-    memset(buffer_.data(), 0xEE, 64);
-    EXPECT_EQ(dev_.readFrame(SubStream, frame(), 50), LXt_Timeout);
-    EXPECT_EQ(buffer_[0], 0xEE);
-    EXPECT_EQ(dev_.readFrame(MainStream, nullptr, 50), LXt_InvalidParam);
-}
-
-TEST_F(LxStreamRing, AudioIsDroppedWhileOnlyVideoIsOn)
-{
-    audio(0, 320);
-    video(0, std::vector<uint8_t>(100, 7));
-    impl()->streams[0].audio_on = true;
-    audio(0, 320);
-    ASSERT_EQ(dev_.readFrame(MainStream, frame(), 100), LXt_Success);
-    EXPECT_EQ(frame()->data_length, 100u);
-    ASSERT_EQ(dev_.readFrame(MainStream, frame(), 100), LXt_Success);
-    EXPECT_EQ(frame()->word1, 4u) << "an audio record";
-    EXPECT_EQ(frame()->data_length, 320u);
-    EXPECT_EQ(frame()->words[0], 33u);
-    EXPECT_EQ(frame()->words[2], 16u) << "width code 1 is 16 bits";
-    EXPECT_EQ(frame()->words[4], 0x10000u);
-    EXPECT_EQ(dev_.readFrame(MainStream, frame(), 20), LXt_Timeout);
-}
-
-TEST_F(LxStreamRing, FullSubRingDropsTheNewestFrameWhole)
-{
-    QtLogCapture log;
-    const size_t frame_bytes = 100000; // 56 + 100000 records: five fit in 512 KiB
-    int fitted = 0;
-    for (int i = 0; i < 6; ++i) {
-        uint32_t before = impl()->streams[1].ring->used();
-        video(1, std::vector<uint8_t>(frame_bytes, (uint8_t)i));
-        fitted += impl()->streams[1].ring->used() > before;
-    }
-    EXPECT_EQ(fitted, 5);
-    EXPECT_TRUE(QtLogCapture::contains("video buf is full"));
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(dev_.readFrame(SubStream, frame(), 100), LXt_Success);
-        EXPECT_EQ(buffer_[48], (uint8_t)i) << "older frames kept in order";
-        EXPECT_EQ(frame()->data_length, frame_bytes);
-    }
-    EXPECT_EQ(dev_.readFrame(SubStream, frame(), 20), LXt_Timeout);
-}
-
-TEST_F(LxStreamRing, FramesForUnknownHandlesOrSwitchedOffMediaAreDropped)
-{
-    QtLogCapture log;
-    wqp_video_frame_s f = {};
-    uint8_t byte = 1;
-    f.data = &byte;
-    f.length = 1;
-    impl()->onLiveVideoData(reinterpret_cast<ZEPL_HANDLE>(0x9999), &f);
-    EXPECT_TRUE(QtLogCapture::contains("can not find handle="));
-    impl()->streams[0].video_on = false;
-    video(0, {1, 2, 3});
-    EXPECT_EQ(dev_.readFrame(MainStream, frame(), 20), LXt_Timeout);
-}
 
 } // namespace

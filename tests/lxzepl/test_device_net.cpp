@@ -1,7 +1,9 @@
 // The SDK and device objects against camsim in private namespaces: the search table, the
 // command connection, every settings body as the camera received it, the LAN network
-// request, and a live stream whose media is switched off after every (re)connection.
+// request, a live stream whose media is switched off after every (re)connection, and
+// connections replaced or closed by the device leaving no live handle behind.
 #include "lx_net_fixture.h"
+#include "zepldeviceimpl.h"
 
 namespace {
 
@@ -153,10 +155,10 @@ TEST_F(LxNet, StreamMediaIsOffAfterEveryConnectUntilSwitchedOn)
     ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 1; }, 5000));
     std::vector<uint8_t> buffer(3 << 20);
     auto *frame = reinterpret_cast<_tag_wqp_frame_header *>(buffer.data());
-    EXPECT_EQ(dev->readFrame(MainStream, frame, 800), LXt_Timeout) << "no media before it is switched on";
+    EXPECT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 800), LXt_Timeout) << "no media before it is switched on";
 
     ASSERT_EQ(dev->enableMediaTransmit(MainStream, true, false), LXt_Success);
-    ASSERT_EQ(dev->readFrame(MainStream, frame, 2000), LXt_Success);
+    ASSERT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 2000), LXt_Success);
     EXPECT_GT(frame->data_length, 0u);
     _tag_venc_param_s venc;
     _tag_aenc_param_s aenc;
@@ -170,9 +172,9 @@ TEST_F(LxNet, StreamMediaIsOffAfterEveryConnectUntilSwitchedOn)
     ASSERT_EQ(dev->openStream(MainStream, 3000), LXt_Success);
     ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 1; }, 5000));
     std::this_thread::sleep_for(300ms);
-    while (dev->readFrame(MainStream, frame, 0) == LXt_Success) {
+    while (dev->readFrame(MainStream, frame, buffer.size(), 0) == LXt_Success) {
     }
-    EXPECT_EQ(dev->readFrame(MainStream, frame, 800), LXt_Timeout) << "a new connection starts with media off";
+    EXPECT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 800), LXt_Timeout) << "a new connection starts with media off";
     dev->closeStream(MainStream);
     netlab::run_command({"rm", "-rf", dir});
 }
@@ -195,17 +197,46 @@ TEST_F(LxNet, LibraryReconnectSwitchesMediaOffAgain)
     ASSERT_EQ(dev->enableMediaTransmit(MainStream, true, false), LXt_Success);
     std::vector<uint8_t> buffer(3 << 20);
     auto *frame = reinterpret_cast<_tag_wqp_frame_header *>(buffer.data());
-    ASSERT_EQ(dev->readFrame(MainStream, frame, 2000), LXt_Success);
+    ASSERT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 2000), LXt_Success);
 
     ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 7; }, 4000)) << "the camera hung up";
     ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 1; }, 4000)) << "logged in again";
-    while (dev->readFrame(MainStream, frame, 0) == LXt_Success) {
+    while (dev->readFrame(MainStream, frame, buffer.size(), 0) == LXt_Success) {
     }
-    EXPECT_EQ(dev->readFrame(MainStream, frame, 800), LXt_Timeout) << "media is off after the reconnect";
+    EXPECT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 800), LXt_Timeout) << "media is off after the reconnect";
     ASSERT_EQ(dev->enableMediaTransmit(MainStream, true, false), LXt_Success);
-    EXPECT_EQ(dev->readFrame(MainStream, frame, 1500), LXt_Success) << "and flows again once switched on";
+    EXPECT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 1500), LXt_Success) << "and flows again once switched on";
     dev->closeStream(MainStream);
     netlab::run_command({"rm", "-rf", dir});
+}
+
+// Opening a stream that is already open closes the old connection first: its handle is gone
+// in the library, so the connection does not stay logged in with nobody reading it.
+TEST_F(LxNet, ReopeningALiveStreamClosesTheOldConnection)
+{
+    netlab::ScenarioBuilder cams;
+    cams.subnet("192.168.50", 101, 1);
+    start(cams);
+    auto found = search();
+    ASSERT_EQ(found.size(), 1);
+    auto dev = connected(found[0]);
+    ASSERT_EQ(dev->openStream(SubStream, 3000), LXt_Success);
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(SubStream) == 1; }, 5000));
+    ZEPL_HANDLE first = dev->impl()->streamHandleNoLog(SubStream);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(ZEPL_EnableMediaTransmit(first, 0, 0), ZEPL_OK) << "live: the same switch is not sent again";
+
+    ASSERT_EQ(dev->openStream(SubStream, 3000), LXt_Success);
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(SubStream) == 1; }, 5000));
+    EXPECT_NE(dev->impl()->streamHandleNoLog(SubStream), first);
+    EXPECT_TRUE(wait_until([&] { return ZEPL_EnableMediaTransmit(first, 0, 0) == ZEPL_ERR_PARAM; }, 3000))
+        << "the first stream connection is still open";
+
+    dev->disconnect();
+    EXPECT_EQ(dev->getConnectStatus(), ZEPL_CONN_CLOSED);
+    EXPECT_EQ(dev->rebootDevice(), LXt_NotConnected) << "no request reaches a closed connection";
+    dev->closeStream(SubStream);
+    EXPECT_EQ(dev->getStreamStatus(SubStream), ZEPL_CONN_CLOSED);
 }
 
 } // namespace

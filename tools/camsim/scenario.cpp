@@ -73,7 +73,7 @@ CameraConfig parse_camera(const cJSON* item, size_t index, const DelayRange& glo
                   "lan_results", "lan_drop", "search_answer", "search", "lan_answer_broadcast",
                   "lan_forge",
                   // TCP side
-                  "user", "password", "auth_type", "challenge", "bad_camera_proof", "channels",
+                  "user", "password", "auth_type", "auth_type_after_first_login", "challenge", "bad_camera_proof", "channels",
                   "max_connections", "connect_result", "keepalive", "keepalive_ms",
                   "disconnect_after_ms", "tcp_results", "tcp_delay_ms", "tcp_drop",
                   "answer_texts", "disk_format_steps", "events", "upgrade_verify_result",

@@ -51,6 +51,7 @@ struct TcpCamera {
     MediaSource sub_media;
     uint64_t next_number = 1;
     int logged_in = 0;
+    int logins_accepted = 0; // since camsim started, for auth_type_after_first_login
     bool misbehaved = false; // the scenario's tcp_misbehave has happened
     // Connections are removed from here only by a timer after they closed,
     // never from inside one of their own handlers.

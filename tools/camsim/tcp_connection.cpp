@@ -63,10 +63,11 @@ void TcpConnection::start()
     });
 
     const TcpSettings& s = camera_.settings();
-    offer_.sent = s.sends_auth_info;
+    const bool after_first = s.auth_type_after_first_login && camera_.logins_accepted > 0;
+    offer_.sent = after_first ? s.sends_auth_info_after : s.sends_auth_info;
     if (!offer_.sent)
         return;
-    offer_.auth_type = s.auth_type;
+    offer_.auth_type = after_first ? *s.auth_type_after_first_login : s.auth_type;
     offer_.challenge = s.challenge ? *s.challenge : random_challenge(ctx_.rng);
     offer_.camera_proof = camera_proof_for_port(ntohs(from_.sin_port), s.bad_camera_proof);
     std::vector<uint8_t>& out = stream_.output();
@@ -269,6 +270,7 @@ void TcpConnection::after_login()
         return;
     logged_in_ = true;
     ++camera_.logged_in;
+    ++camera_.logins_accepted;
     const TcpSettings& s = camera_.settings();
     ctx_.loop.timers().cancel(deadline_timer_);
     deadline_timer_ = 0;

@@ -38,6 +38,17 @@ void parse_login(const JsonFields& f, TcpSettings& t)
         else
             t.auth_type = static_cast<uint8_t>(f.integer("auth_type", 2, 0, 255));
     }
+    if (const cJSON* a = f.find("auth_type_after_first_login")) {
+        if (cJSON_IsString(a) && std::string(a->valuestring) == "none") {
+            t.sends_auth_info_after = false;
+            t.auth_type_after_first_login = 0;
+        } else if (cJSON_IsString(a)) {
+            f.fail("auth_type_after_first_login", "expected a number up to 255, or \"none\"");
+        } else {
+            t.auth_type_after_first_login =
+                static_cast<uint8_t>(f.integer("auth_type_after_first_login", 2, 0, 255));
+        }
+    }
     if (f.has("challenge")) {
         t.challenge = f.text("challenge", "");
         if (t.challenge->size() > 31)

@@ -21,6 +21,10 @@ struct TcpSettings {
     std::string password = "583920";
     bool sends_auth_info = true;           // false for "auth_type": "none"
     uint8_t auth_type = 2;                 // offered in the challenge
+    // What the camera offers once it has accepted one login: a camera whose address a
+    // weaker host takes over. Unset: auth_type and sends_auth_info throughout.
+    std::optional<uint8_t> auth_type_after_first_login; // 0 with sends_auth_info_after false
+    bool sends_auth_info_after = true;
     std::optional<std::string> challenge;  // fixed text; default: random per connection
     bool bad_camera_proof = false;
     std::set<uint16_t> channels{0, 1, 2, 3, 4, 5};

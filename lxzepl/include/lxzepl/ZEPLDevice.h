@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 
 #include "lxzepl/lxzepl_global.h"
@@ -33,10 +34,10 @@ public:
     void setLogin(const QString &user, const QString &password);
     QString loginUser() const;
     QString loginPassword() const;
-    // Unlocked references kept for older callers: use them only while no other thread
-    // reads or writes the login.
-    QString &userName();
-    QString &password();
+    // Deprecated: unlocked references to the login, racing with every other thread that
+    // reads or writes it. Kept for the ABI only; use setLogin, loginUser and loginPassword.
+    [[deprecated("use setLogin, loginUser and loginPassword")]] QString &userName();
+    [[deprecated("use setLogin, loginUser and loginPassword")]] QString &password();
     QString &alias();
     QString serialNumber() const;
     bool isConnectParaUsable() const;
@@ -52,6 +53,9 @@ public:
     // ---- command connection ----
     // Opens the command connection; an existing one is closed first, as disconnect() does.
     LXt_Error connect(int timeout_ms);
+    // Closes the command connection and forgets its handle at once (status 6, closed on
+    // request), so that no later request can reach the closed connection; without a
+    // connection it changes nothing.
     void disconnect();
     LXt_Error resetConnectParam();
 
@@ -87,15 +91,21 @@ public:
     LXt_Error EnableFactoryTestMode(int mode);
 
     // ---- live streams ----
+    // Opens a stream connection; a live one on the same channel is closed first.
     LXt_Error openStream(StreamChannel channel, int timeout_ms);
+    // Closes the stream connection and forgets its handle (status 6).
     void closeStream(StreamChannel channel);
     ChannelStatus getStreamStatus(StreamChannel channel) const;
     LXt_Error enableMediaTransmit(StreamChannel channel, bool video, bool audio);
     LXt_Error setMediaDataTimeout(StreamChannel channel, int timeout_ms);
     LXt_Error requestVideoIFrame(StreamChannel channel);
     LXt_Error getCodecInfo(StreamChannel channel, _tag_venc_param_s &video, _tag_aenc_param_s &audio) const;
-    // header: room for the 48-byte header, the largest frame and 7 bytes of padding.
-    LXt_Error readFrame(StreamChannel channel, _tag_wqp_frame_header *header, int wait_ms);
+    // Takes the next whole frame, waiting up to wait_ms: its 48-byte header, then its data and
+    // 0-7 padding bytes, into header, a buffer of capacity bytes. LXt_Timeout when none came;
+    // LXt_InvalidParam for a null buffer or one smaller than the header; LXt_FrameTooLarge
+    // when 48 + data + padding exceeds capacity: that frame is skipped with a warning and
+    // only its header is written (data_length tells the room it needed).
+    LXt_Error readFrame(StreamChannel channel, _tag_wqp_frame_header *header, size_t capacity, int wait_ms);
     LXt_Error startTalk();
     LXt_Error stopTalk();
     LXt_Error sendTalkData(const uint8_t *data, int length);

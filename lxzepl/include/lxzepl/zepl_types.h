@@ -17,7 +17,11 @@ enum LXt_Error {
     LXt_BuildMsgFailed = 8,
     LXt_ParseMsgFailed = 9,
     LXt_DeviceFailed = 10,
-    LXt_AlreadyInited = 11
+    LXt_AlreadyInited = 11,
+    // readFrame: the next frame is larger than the caller's buffer; it was skipped (the
+    // buffer holds its header only) and the frames after it stay readable. Not
+    // LXt_StreamBufInvalid, which says the stream's ring itself is unusable.
+    LXt_FrameTooLarge = 12
 };
 
 // Connection state of the command connection and of each stream connection: 0, the
