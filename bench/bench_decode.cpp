@@ -1,7 +1,9 @@
 // Video decode benchmark: a 1080p H.264 camera-like stream (no B pictures) coded at run time
 // by the ffmpeg command line, decoded one access unit per skorel_decoder_video_frame call in
-// one thread, beside `ffmpeg -threads 1 -i file -f null -` on the same file. Each side runs
-// three times; the best run counts. Both decode with one thread.
+// one thread. Baselines: plain libavcodec (send/receive, one thread) on the same access units
+// in the same process, which is the same work; and `ffmpeg -threads 1 -i file -f null -` on
+// the same file, which also pays for start-up, probing and its output path. Each runs three
+// times; the best run counts.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include "skorel.h"
 
@@ -77,9 +83,49 @@ double skorel_fps(const std::vector<std::vector<uint8_t>> &units)
                                        i, &f, nullptr) == 0)
             ++pictures;
     }
+    skorel_video_frame_s f;
+    while (skorel_flush_video_decoder(dec, &f, nullptr) == 0)
+        ++pictures;
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     skorel_destroy_video_decoder(dec);
     return pictures == kFrames ? pictures / seconds : -1;
+}
+
+// The same access units through libavcodec directly: one thread, one packet at a time.
+double libavcodec_fps(const std::vector<std::vector<uint8_t>> &units)
+{
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext *ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!ctx)
+        return -1;
+    ctx->thread_count = 1;
+    // The flags skorel's session sets: the two differ only by the wrapper's own work.
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    ctx->flags2 |= AV_CODEC_FLAG2_FAST;
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    int pictures = 0;
+    auto start = Clock::now();
+    bool ok = avcodec_open2(ctx, codec, nullptr) == 0;
+    for (size_t i = 0; ok && i <= units.size(); ++i) {
+        if (i < units.size()) {
+            pkt->data = const_cast<uint8_t *>(units[i].data());
+            pkt->size = (int)units[i].size();
+            pkt->pts = pkt->dts = (int64_t)i;
+            ok = avcodec_send_packet(ctx, pkt) == 0;
+        } else {
+            avcodec_send_packet(ctx, nullptr); // drain
+        }
+        while (ok && avcodec_receive_frame(ctx, frame) == 0)
+            ++pictures;
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    pkt->data = nullptr;
+    pkt->size = 0;
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return ok && pictures == kFrames ? pictures / seconds : -1;
 }
 
 double cli_fps(const std::string &file)
@@ -106,21 +152,25 @@ int main()
                        " -c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv420p -f h264 " + file;
     int rc = std::system(make.c_str());
     std::vector<std::vector<uint8_t>> units = access_units(read_file(file));
-    double ours = 0, theirs = 0;
+    double ours = 0, plain = 0, theirs = 0;
     for (int run = 0; rc == 0 && run < kRuns; ++run) {
         double a = skorel_fps(units);
+        double p = libavcodec_fps(units);
         double b = cli_fps(file);
         ours = a > ours ? a : ours;
+        plain = p > plain ? p : plain;
         theirs = b > theirs ? b : theirs;
     }
     std::filesystem::remove_all(dir);
-    if (rc != 0 || ours <= 0 || theirs <= 0) {
+    if (rc != 0 || ours <= 0 || plain <= 0 || theirs <= 0) {
         std::fprintf(stderr, "bench_decode: could not make or decode the stream\n");
         return 1;
     }
-    std::printf("1080p H.264, %d frames, one thread\n", kFrames);
-    std::printf("  skorel_decoder_video_frame: %8.1f fps\n", ours);
-    std::printf("  ffmpeg -threads 1 -f null:  %8.1f fps\n", theirs);
-    std::printf("  ratio (skorel / ffmpeg):    %8.2f\n", ours / theirs);
+    std::printf("1080p H.264, %d frames, one thread, best of %d\n", kFrames, kRuns);
+    std::printf("  skorel_decoder_video_frame:        %8.1f fps\n", ours);
+    std::printf("  libavcodec in process (baseline):  %8.1f fps\n", plain);
+    std::printf("  ffmpeg -threads 1 -f null:         %8.1f fps (start-up, probing, output included)\n", theirs);
+    std::printf("  ratio skorel / libavcodec:         %8.2f\n", ours / plain);
+    std::printf("  ratio skorel / ffmpeg command:     %8.2f\n", ours / theirs);
     return 0;
 }

@@ -1,11 +1,16 @@
-// bench_mp4.cpp: MP4 recording throughput. A long 1080p H.264 stream at a high bitrate
-// (noise keeps the encoder from compressing the test picture away) and A-law audio, made at
-// run time, are written through skorel_write_mp4_*; the baseline is the ffmpeg command line
-// copying the same stream into an MP4 in the same run.
+// bench_mp4.cpp: MP4 recording throughput. A 1080p H.264 stream at a high bitrate (noise
+// keeps the encoder from compressing the test picture away) and A-law audio, made at run
+// time, are written through skorel_write_mp4_* (plain and fragmented); the baseline is the
+// ffmpeg command line copying the same two tracks into an MP4 (-c copy) in the same run.
+// Both sides are timed twice: as they return (the data may still sit in the page cache),
+// and with an fsync of the finished file included, so that neither side gains from
+// write-back the other pays for.
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "skorel.h"
 #include "test_mp4_support.h"
@@ -15,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSeconds = 60;
+constexpr int kSeconds = 30;
 constexpr int kRounds = 3;
 constexpr uint32_t kAudioBlock = 320;
 
@@ -24,13 +29,33 @@ double seconds_since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+bool sync_file(const std::string &file)
+{
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+struct Timing {
+    double returned = 1e9; // best seconds until the writer returned
+    double synced = 1e9;   // best seconds including the fsync of the file
+    void add(double r, double s)
+    {
+        returned = r < returned ? r : returned;
+        synced = s < synced ? s : synced;
+    }
+};
+
 double record(const std::string &file, const std::vector<Frame> &frames,
-              const std::vector<uint8_t> &audio)
+              const std::vector<uint8_t> &audio, uint32_t flags)
 {
     skorel_mp4_video_param_t vp = {SKOREL_MP4_VIDEO_H264, 1920, 1080};
     skorel_mp4_audio_param_t ap = {SKOREL_MP4_AUDIO_ALAW, 8000, 16, 1};
     auto start = Clock::now();
-    skorel_mp4_writer_t *w = skorel_create_mp4_file(file.c_str(), &vp, &ap);
+    skorel_mp4_writer_t *w = skorel_create_mp4_file_ex(file.c_str(), &vp, &ap, flags);
     if (!w)
         return -1;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -40,7 +65,8 @@ double record(const std::string &file, const std::vector<Frame> &frames,
         if ((i + 1) * kAudioBlock <= audio.size())
             skorel_write_mp4_audio(w, audio.data() + i * kAudioBlock, kAudioBlock, t);
     }
-    skorel_close_mp4_file(w);
+    if (skorel_close_mp4_file(w) != 0)
+        return -1;
     return seconds_since(start);
 }
 
@@ -61,23 +87,48 @@ int main()
     stat(dir.path("video.h264").c_str(), &st);
     double mbytes = static_cast<double>(st.st_size) / 1e6;
 
-    double ours = 1e9, copy = 1e9;
+    // The same tracks on both sides: the video and the audio, copied unchanged. FFmpeg's mp4
+    // muxer refuses G.711, so its QuickTime muxer (the same box structure) writes them.
+    const std::string copy_cmd = "ffmpeg -nostdin -v error -y -i '" + dir.path("video.h264") +
+                                 "' -f alaw -ar 8000 -ac 1 -i '" + dir.path("audio.alaw") +
+                                 "' -map 0:v -map 1:a -c copy -f mov '" + dir.path("copy.mp4") + "'";
+    Timing plain, frag, copy;
     for (int r = 0; r < kRounds; ++r) {
-        std::string out = dir.path("ours.mp4");
-        double t = record(out, frames, audio);
-        if (t > 0 && t < ours)
-            ours = t;
-        std::remove(out.c_str());
+        for (uint32_t flags : {0u, SKOREL_MP4_FRAGMENTED}) {
+            std::string out = dir.path("ours.mp4");
+            double t = record(out, frames, audio, flags);
+            auto start = Clock::now();
+            bool synced = sync_file(out);
+            if (t > 0 && synced)
+                (flags ? frag : plain).add(t, t + seconds_since(start));
+            std::remove(out.c_str());
+        }
         auto start = Clock::now();
-        run("ffmpeg -nostdin -v error -y -i '" + dir.path("video.h264") + "' -c copy '" +
-            dir.path("copy.mp4") + "'");
-        double c = seconds_since(start);
-        copy = c < copy ? c : copy;
+        if (run(copy_cmd) == 0) {
+            double c = seconds_since(start);
+            auto sync_start = Clock::now();
+            if (sync_file(dir.path("copy.mp4")))
+                copy.add(c, c + seconds_since(sync_start));
+        }
         std::remove(dir.path("copy.mp4").c_str());
     }
-    std::printf("stream: %zu frames, %.1f MB of video\n", frames.size(), mbytes);
-    std::printf("skorel_write_mp4_*        : %8.1f MB/s (%.3f s, best of %d)\n", mbytes / ours, ours, kRounds);
-    std::printf("ffmpeg -c copy (baseline) : %8.1f MB/s (%.3f s, best of %d)\n", mbytes / copy, copy, kRounds);
-    std::printf("ratio skorel / ffmpeg     : %8.2f\n", copy / ours);
+    if (plain.returned > 1e8 || frag.returned > 1e8 || copy.returned > 1e8) {
+        std::fprintf(stderr, "a recording failed\n");
+        return 1;
+    }
+    std::printf("stream: %zu frames, %.1f MB of video, %zu bytes of A-law; best of %d\n", frames.size(),
+                mbytes, audio.size(), kRounds);
+    std::printf("                                 returned           with fsync\n");
+    auto line = [&](const char *name, const Timing &t) {
+        std::printf("%-32s %7.1f MB/s %6.3f s  %7.1f MB/s %6.3f s\n", name, mbytes / t.returned, t.returned,
+                    mbytes / t.synced, t.synced);
+    };
+    line("skorel_write_mp4_* (plain)", plain);
+    line("skorel_write_mp4_* (fragmented)", frag);
+    line("ffmpeg -c copy -f mov (baseline)", copy);
+    std::printf("ratio plain / ffmpeg              %7.2f              %7.2f\n", copy.returned / plain.returned,
+                copy.synced / plain.synced);
+    std::printf("ratio fragmented / ffmpeg         %7.2f              %7.2f\n", copy.returned / frag.returned,
+                copy.synced / frag.synced);
     return 0;
 }

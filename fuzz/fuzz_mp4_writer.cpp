@@ -1,4 +1,5 @@
-// fuzz_mp4_writer.cpp: a recording fed arbitrary frames. The input is a codec byte and then
+// fuzz_mp4_writer.cpp: a recording fed arbitrary frames. The input is a codec byte (bit 3:
+// a fragmented file) and then
 // records of kind (bit 0 audio, bit 1 key), 16-bit length, 16-bit time step and bytes.
 // The file goes to /tmp and is removed after each run.
 #include <unistd.h>
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                    640, 360};
     skorel_mp4_audio_param_t ap = {(data[0] & 2) ? SKOREL_MP4_AUDIO_ULAW : SKOREL_MP4_AUDIO_ALAW,
                                    (data[0] & 4) ? 96000 : 8000, 16, 1};
-    skorel_mp4_writer_t *w = skorel_create_mp4_file(path.c_str(), &vp, &ap);
+    skorel_mp4_writer_t *w = skorel_create_mp4_file_ex(path.c_str(), &vp, &ap,
+                                                       (data[0] & 8) ? SKOREL_MP4_FRAGMENTED : 0u);
     if (!w)
         return 0;
     size_t pos = 1;

@@ -89,13 +89,23 @@ SKOREL_API int skorel_release(void);
 SKOREL_API skorel_handle skorel_create_video_decoder(const skorel_vdec_param_s *param);
 
 /* Decodes one packet (one access unit, Annex-B) and fills the given records with the
- * picture it yields; either record may be NULL but not both. user becomes the picture's
- * user value. Returns 0 with a picture; -1 when the arguments are invalid, the decoder
- * refuses the packet, or has no picture yet (it needs more input). When the RGB scaler
- * cannot be made the call still returns 0 and the RGB record stays zeroed. The RGB size is
- * fixed by the first picture converted. */
+ * picture the decoder gives out now; either record may be NULL but not both. user travels
+ * with the packet: a picture is labelled with the user value of the packet it was coded
+ * in, also when the decoder reorders pictures (B-frames), so it may be an earlier call's
+ * value. Returns 0 with a picture; -1 when the arguments are invalid, the decoder refuses
+ * the packet, or has no picture yet (it needs more input). When the RGB scaler cannot be
+ * made the call still returns 0 and the RGB record stays zeroed. The RGB image follows the
+ * picture: a change of size or pixel format makes a new image and scaler. */
 SKOREL_API int skorel_decoder_video_frame(skorel_handle handle, const uint8_t *data, uint32_t len,
                                           int key, uint64_t user, skorel_video_frame_s *frame,
+                                          skorel_rgb_frame_s *rgb);
+
+/* Drains the decoder at the end of a stream: each call returns one of the pictures it
+ * still holds (reordered streams keep some back), with its own user value, in the records
+ * as above. Returns 0 with a picture; 1 when no picture is left (the decoder then takes a
+ * new stream from the next skorel_decoder_video_frame); -1 for invalid arguments or a
+ * decoder failure. */
+SKOREL_API int skorel_flush_video_decoder(skorel_handle handle, skorel_video_frame_s *frame,
                                           skorel_rgb_frame_s *rgb);
 
 /* Frees a video decoder. Returns 0, or -1 when handle is NULL. */
@@ -118,9 +128,12 @@ SKOREL_API int skorel_destroy_audio_decoder(skorel_handle handle);
  * ("invalid aenc param") or when the encoder cannot be opened. */
 SKOREL_API skorel_handle skorel_create_audio_encoder(const skorel_audio_param_s *param);
 
-/* Codes one frame of 16-bit interleaved PCM: at most one frame's bytes of data are used,
- * a shorter input is padded with silence. Returns 0 with the coded
- * bytes in *out, or -1 when an argument is missing, len is 0 or the codec fails. */
+/* Codes one frame of 16-bit interleaved PCM, always 40 ms: sample_rate / 25 samples per
+ * channel (640 bytes of PCM at 8000 Hz mono). Give exactly that much. A longer input is
+ * cut: only the first frame's bytes are used and the caller must pass the rest in the next
+ * call; a shorter input is padded with silence to 40 ms (the coded output is still a
+ * whole frame). Returns the number of input bytes used (above 0) with the coded bytes in
+ * *out, or -1 when an argument is missing, len is 0 or the codec fails. */
 SKOREL_API int skorel_encoder_audio_frame(skorel_handle handle, const uint8_t *data, uint32_t len,
                                           uint64_t user, skorel_audio_frame_s *out);
 

@@ -32,20 +32,22 @@ bool make_input_frame(audio_session_s *s)
 }
 
 // Copies at most one frame of PCM; the rest of a short frame is silence.
-bool fill_input(audio_session_s *s, const uint8_t *data, uint32_t len)
+// Copies at most one frame of PCM into the input frame, padding a short one with silence;
+// returns the bytes used, or 0 when the frame cannot be written.
+size_t fill_input(audio_session_s *s, const uint8_t *data, uint32_t len)
 {
     int err = av_frame_make_writable(s->frame);
     if (err < 0) {
         char text[AV_ERROR_MAX_STRING_SIZE];
         SKLOG_E("av_frame_make_writable failed with %x (%s)", (unsigned)err,
                 ffmpeg_error_text(err, text, sizeof text));
-        return false;
+        return 0;
     }
     size_t frame_bytes = (size_t)s->frame->nb_samples * 2 * (size_t)s->channels;
     size_t n = len < frame_bytes ? len : frame_bytes;
     memcpy(s->frame->data[0], data, n);
     memset(s->frame->data[0] + n, 0, frame_bytes - n);
-    return true;
+    return n;
 }
 
 // Keeps the coded bytes in the session's output buffer, made at the first packet's size.
@@ -102,7 +104,8 @@ int audio_encoder_encode(audio_session_s *s, const uint8_t *data, uint32_t len, 
         return -1;
     }
     memset(out, 0, sizeof *out);
-    if (!fill_input(s, data, len))
+    size_t used = fill_input(s, data, len);
+    if (used == 0)
         return -1;
     char text[AV_ERROR_MAX_STRING_SIZE];
     int err = avcodec_send_frame(s->ctx, s->frame);
@@ -125,7 +128,7 @@ int audio_encoder_encode(audio_session_s *s, const uint8_t *data, uint32_t len, 
     out->data = s->out;
     out->size = (uint64_t)size;
     out->user = user;
-    return 0;
+    return (int)used;
 }
 
 int audio_encoder_destroy(audio_session_s *s)

@@ -1,6 +1,7 @@
 /*
  * ffmpeg_video_rgb.cpp - conversion of decoded pictures to packed 24-bit RGB. The image and
- * the scaler are made once, at the size of the first picture, and kept for the session.
+ * the scaler are made for the picture's size and format, and made again when they change
+ * (a camera switched to another resolution).
  */
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -13,6 +14,15 @@ extern "C" {
 #include "skorel_log.h"
 
 namespace {
+
+void drop_scaler(video_session_s *s)
+{
+    sws_freeContext(s->sws);
+    s->sws = nullptr;
+    if (s->rgb_data[0])
+        av_freep(&s->rgb_data[0]);
+    s->rgb_width = s->rgb_height = 0;
+}
 
 bool make_scaler(video_session_s *s, const AVFrame *frame)
 {
@@ -41,15 +51,15 @@ bool make_scaler(video_session_s *s, const AVFrame *frame)
 void video_rgb_convert(video_session_s *s, const AVFrame *frame, uint64_t user,
                        skorel_rgb_frame_s *rgb)
 {
+    // The scaler reads the size it was made for: another picture size needs a new one.
+    if (s->sws && (frame->width != s->rgb_width || frame->height != s->rgb_height ||
+                   frame->format != s->rgb_src_fmt)) {
+        SKLOG_I("picture %d * %d fmt %d: scaler rebuilt (was %d * %d fmt %d)", frame->width,
+                frame->height, frame->format, s->rgb_width, s->rgb_height, (int)s->rgb_src_fmt);
+        drop_scaler(s);
+    }
     if (!s->sws && !make_scaler(s, frame))
         return;
-    // The scaler reads the size it was made for: a different picture would overrun it.
-    if (frame->width != s->rgb_width || frame->height != s->rgb_height ||
-        frame->format != s->rgb_src_fmt) {
-        SKLOG_E("picture %d * %d fmt %d does not fit the scaler %d * %d fmt %d", frame->width,
-                frame->height, frame->format, s->rgb_width, s->rgb_height, (int)s->rgb_src_fmt);
-        return;
-    }
     int rows = sws_scale(s->sws, frame->data, frame->linesize, 0, frame->height, s->rgb_data,
                          s->rgb_linesize);
     if (rows <= 0) {

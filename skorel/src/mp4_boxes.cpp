@@ -57,27 +57,36 @@ void write_tkhd(ByteWriter &w, const Track &t, uint64_t duration)
     w.end_box(box);
 }
 
-void write_elst(ByteWriter &w, uint64_t duration)
+void write_edit(ByteWriter &w, bool wide, uint64_t duration, int64_t media_time)
 {
-    bool wide = !fits32(duration);
-    size_t box = w.begin_full_box("elst", wide ? 1 : 0, 0);
-    w.u32(1); // entry_count
     if (wide) {
-        w.u64(duration); // segment_duration
-        w.u64(0);        // media_time
+        w.u64(duration);                          // segment_duration
+        w.u64(static_cast<uint64_t>(media_time)); // media_time (-1: empty edit)
     } else {
         w.u32(static_cast<uint32_t>(duration));
-        w.u32(0);
+        w.u32(static_cast<uint32_t>(media_time));
     }
     w.u16(1); // media_rate_integer
     w.u16(0); // media_rate_fraction
+}
+
+// A track that starts after the file's time origin begins with an empty edit of that
+// length, so its first sample plays at its place beside the other track.
+void write_elst(ByteWriter &w, uint64_t delay, uint64_t duration)
+{
+    bool wide = !fits32(duration) || !fits32(delay);
+    size_t box = w.begin_full_box("elst", wide ? 1 : 0, 0);
+    w.u32(delay > 0 ? 2 : 1); // entry_count
+    if (delay > 0)
+        write_edit(w, wide, delay, -1);
+    write_edit(w, wide, duration, 0);
     w.end_box(box);
 }
 
-void write_edts(ByteWriter &w, uint64_t duration)
+void write_edts(ByteWriter &w, uint64_t delay, uint64_t duration)
 {
     size_t box = w.begin_box("edts");
-        write_elst(w, duration);
+        write_elst(w, delay, duration);
     w.end_box(box);
 }
 
@@ -156,19 +165,46 @@ void write_minf(ByteWriter &w, const Track &t)
 void write_mdia(ByteWriter &w, const Track &t)
 {
     size_t box = w.begin_box("mdia");
-        write_mdhd(w, t, track_duration(t.samples));
+        write_mdhd(w, t, track_duration(t));
         write_hdlr(w, t);
         write_minf(w, t);
     w.end_box(box);
 }
 
+uint64_t delay_movie_units(const Track &t, const Movie &m)
+{
+    return static_cast<uint64_t>(t.delay_ms) * m.timescale / 1000;
+}
+
 void write_trak(ByteWriter &w, const Track &t, const Movie &m)
 {
-    uint64_t duration = track_movie_duration(t, m);
+    uint64_t media = track_movie_duration(t, m);
+    uint64_t delay = m.fragmented ? 0 : delay_movie_units(t, m);
     size_t box = w.begin_box("trak");
-        write_tkhd(w, t, duration);
-        write_edts(w, duration);
+        write_tkhd(w, t, m.fragmented ? 0 : delay + media);
+        // Fragments carry their own decoding times (tfdt): no edit list there.
+        if (!m.fragmented)
+            write_edts(w, delay, media);
         write_mdia(w, t);
+    w.end_box(box);
+}
+
+void write_trex(ByteWriter &w, const Track &t)
+{
+    size_t box = w.begin_full_box("trex", 0, 0);
+    w.u32(t.track_id); // track_ID
+    w.u32(1);          // default_sample_description_index
+    w.u32(0);          // default_sample_duration
+    w.u32(0);          // default_sample_size
+    w.u32(0);          // default_sample_flags
+    w.end_box(box);
+}
+
+void write_mvex(ByteWriter &w, const std::vector<const Track *> &tracks)
+{
+    size_t box = w.begin_box("mvex");
+        for (const Track *t : tracks)
+            write_trex(w, *t);
     w.end_box(box);
 }
 
@@ -176,20 +212,22 @@ void write_trak(ByteWriter &w, const Track &t, const Movie &m)
 
 uint64_t track_movie_duration(const Track &t, const Movie &movie)
 {
-    return track_duration(t.samples) * movie.timescale / t.timescale;
+    return track_duration(t) * movie.timescale / t.timescale;
 }
 
 void write_moov(ByteWriter &w, const Movie &movie, const std::vector<const Track *> &tracks)
 {
     uint64_t duration = 0;
     for (const Track *t : tracks) {
-        uint64_t d = track_movie_duration(*t, movie);
+        uint64_t d = track_movie_duration(*t, movie) + delay_movie_units(*t, movie);
         duration = d > duration ? d : duration;
     }
     size_t box = w.begin_box("moov");
-        write_mvhd(w, movie, duration);
+        write_mvhd(w, movie, movie.fragmented ? 0 : duration);
         for (const Track *t : tracks)
             write_trak(w, *t, movie);
+        if (movie.fragmented)
+            write_mvex(w, tracks);
     w.end_box(box);
 }
 

@@ -14,9 +14,11 @@ struct Movie {
     uint64_t modification_time = 0;
     uint32_t timescale = 1000;
     uint32_t next_track_id = 1;
+    bool fragmented = false; // moov with mvex and empty sample tables; media in moof/mdat
 };
 
-// Appends the whole moov box for the tracks that hold samples, in the given order.
+// Appends the whole moov box for the given tracks, in the given order (plain files: those
+// that hold samples; fragmented files: every track, with empty tables and an mvex).
 void write_moov(ByteWriter &w, const Movie &movie, const std::vector<const Track *> &tracks);
 
 // A track's duration in movie units.

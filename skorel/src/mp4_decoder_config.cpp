@@ -9,7 +9,8 @@ namespace {
 
 constexpr size_t kMaxAvccSize = 1023;
 constexpr size_t kMaxHvccSize = 1024;
-constexpr size_t kMaxAvcSps = 32;
+// numOfSequenceParameterSets has 5 bits.
+constexpr size_t kMaxAvcSps = 31;
 
 unsigned avc_type(const NalUnit &u) { return u.data[0] & 0x1Fu; }
 unsigned hevc_type(const NalUnit &u) { return (u.data[0] >> 1) & 0x3Fu; }
@@ -54,11 +55,12 @@ ParameterSets collect_hevc_parameter_sets(const std::vector<NalUnit> &units)
     for (const NalUnit &u : units) {
         if (u.size < 2)
             continue;
-        if (hevc_type(u) == 32)
+        // Array counts are 16-bit; the record's size limit stops long before.
+        if (hevc_type(u) == 32 && sets.vps.size() < 16)
             sets.vps.push_back(u);
-        else if (hevc_type(u) == 33)
+        else if (hevc_type(u) == 33 && sets.sps.size() < 16)
             sets.sps.push_back(u);
-        else if (hevc_type(u) == 34)
+        else if (hevc_type(u) == 34 && sets.pps.size() < 64)
             sets.pps.push_back(u);
     }
     return sets;
@@ -71,7 +73,7 @@ bool avc_sets_complete(const ParameterSets &sets)
 
 bool hevc_sets_complete(const ParameterSets &sets)
 {
-    return !sets.vps.empty() || !sets.sps.empty() || !sets.pps.empty();
+    return !sets.vps.empty() && !sets.sps.empty() && !sets.pps.empty();
 }
 
 bool build_avcc(const ParameterSets &sets, std::vector<uint8_t> *out)

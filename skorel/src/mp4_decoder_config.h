@@ -22,7 +22,7 @@ ParameterSets collect_avc_parameter_sets(const std::vector<NalUnit> &units);
 ParameterSets collect_hevc_parameter_sets(const std::vector<NalUnit> &units);
 
 // True when the sets are enough to describe the stream: H.264 needs an SPS and a PPS,
-// H.265 any parameter set.
+// H.265 a VPS, an SPS and a PPS. At most 31 H.264 SPS are kept (a 5-bit count).
 bool avc_sets_complete(const ParameterSets &sets);
 bool hevc_sets_complete(const ParameterSets &sets);
 

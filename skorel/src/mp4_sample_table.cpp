@@ -4,20 +4,36 @@
 #include <limits>
 
 namespace skorel::mp4 {
+namespace {
 
-std::vector<SttsEntry> build_stts(const std::vector<Sample> &samples)
+uint32_t clamp_delta(int64_t d)
 {
+    if (d < 1)
+        return 1;
+    return d > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                   : static_cast<uint32_t>(d);
+}
+
+} // namespace
+
+uint32_t final_delta(const Track &t)
+{
+    const SampleList &s = t.samples;
+    if (s.empty())
+        return 0;
+    size_t n = s.size();
+    int64_t previous = n >= 2 ? s[n - 1].time - s[n - 2].time : 0;
+    return t.last_duration(s.back(), previous);
+}
+
+std::vector<SttsEntry> build_stts(const Track &t)
+{
+    const SampleList &samples = t.samples;
     std::vector<SttsEntry> runs;
+    uint32_t last = final_delta(t);
     for (size_t i = 0; i < samples.size(); ++i) {
-        uint32_t delta = 1;
-        if (i + 1 < samples.size()) {
-            int64_t d = samples[i + 1].time - samples[i].time;
-            // A stamp going backwards must not make a sample end before it starts.
-            if (d > 0)
-                delta = d > std::numeric_limits<uint32_t>::max()
-                            ? std::numeric_limits<uint32_t>::max()
-                            : static_cast<uint32_t>(d);
-        }
+        uint32_t delta = i + 1 < samples.size() ? clamp_delta(samples[i + 1].time - samples[i].time)
+                                                : last;
         if (!runs.empty() && runs.back().delta == delta)
             ++runs.back().count;
         else
@@ -26,7 +42,7 @@ std::vector<SttsEntry> build_stts(const std::vector<Sample> &samples)
     return runs;
 }
 
-std::vector<Chunk> build_chunks(const std::vector<Sample> &samples)
+std::vector<Chunk> build_chunks(const SampleList &samples)
 {
     std::vector<Chunk> chunks;
     uint64_t next = 0;
@@ -50,28 +66,15 @@ std::vector<StscEntry> build_stsc(const std::vector<Chunk> &chunks)
     return runs;
 }
 
-uint64_t track_duration(const std::vector<Sample> &samples)
+uint64_t track_duration(const Track &t)
 {
-    if (samples.empty())
+    if (t.samples.empty())
         return 0;
-    int64_t span = samples.back().time - samples.front().time;
-    if (span < 0)
-        span = 0;
-    uint64_t duration = static_cast<uint64_t>(span);
-    size_t n = samples.size();
-    if (n >= 2) {
-        int64_t last_delta = samples[n - 1].time - samples[n - 2].time;
-        if (last_delta < 0)
-            last_delta = 0;
-        // Nothing tells how long the last sample lasts: weigh the last delta 1/4 and the
-        // mean delta 3/4.
-        duration += static_cast<uint64_t>(last_delta) / 4 +
-                    (3 * static_cast<uint64_t>(span) / (n - 1)) / 4;
-    }
-    return duration;
+    int64_t span = t.samples.back().time - t.samples.front().time;
+    return static_cast<uint64_t>(span < 0 ? 0 : span) + final_delta(t);
 }
 
-bool uniform_sample_size(const std::vector<Sample> &samples, uint32_t *size)
+bool uniform_sample_size(const SampleList &samples, uint32_t *size)
 {
     if (samples.empty())
         return false;

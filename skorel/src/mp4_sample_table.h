@@ -25,15 +25,19 @@ struct StscEntry {
     uint32_t samples_per_chunk;
 };
 
-// Deltas to the next sample (1 when not positive; 1 for the last), equal ones merged.
-std::vector<SttsEntry> build_stts(const std::vector<Sample> &samples);
+// Length of the track's last sample (see Track::last_duration); 0 without samples.
+uint32_t final_delta(const Track &t);
+// Deltas to the next sample (at least 1); the last sample lasts final_delta(); equal
+// neighbours merged.
+std::vector<SttsEntry> build_stts(const Track &t);
 // Runs of samples stored back to back in the file.
-std::vector<Chunk> build_chunks(const std::vector<Sample> &samples);
+std::vector<Chunk> build_chunks(const SampleList &samples);
 // One entry wherever the samples-per-chunk value changes.
 std::vector<StscEntry> build_stsc(const std::vector<Chunk> &chunks);
-// Span of decoding times plus an estimate of the last sample's length (track units).
-uint64_t track_duration(const std::vector<Sample> &samples);
+// Sum of the sample deltas (track units): span of the decoding times plus the last
+// sample's length.
+uint64_t track_duration(const Track &t);
 // True with *size set when every sample has the same size.
-bool uniform_sample_size(const std::vector<Sample> &samples, uint32_t *size);
+bool uniform_sample_size(const SampleList &samples, uint32_t *size);
 
 } // namespace skorel::mp4

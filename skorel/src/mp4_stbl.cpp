@@ -62,7 +62,7 @@ void write_stsd(ByteWriter &w, const Track &t)
 
 void write_stts(ByteWriter &w, const Track &t)
 {
-    std::vector<SttsEntry> runs = build_stts(t.samples);
+    std::vector<SttsEntry> runs = build_stts(t);
     size_t box = w.begin_full_box("stts", 0, 0);
     w.u32(static_cast<uint32_t>(runs.size())); // entry_count
     for (const SttsEntry &e : runs) {
@@ -137,7 +137,7 @@ void write_stbl(ByteWriter &w, const Track &t)
     size_t box = w.begin_box("stbl");
         write_stsd(w, t);
         write_stts(w, t);
-        if (t.video)
+        if (t.video && !t.samples.empty())
             write_stss(w, t);
         write_stsc(w, chunks);
         write_stsz(w, t);

@@ -2,17 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace skorel::mp4 {
 
 // One stored sample; presentation time equals decoding time, description index is 1.
 struct Sample {
-    uint64_t offset; // file offset of the first byte
+    uint64_t offset; // file offset of the first byte (plain files)
     uint32_t size;
     bool sync;
-    int64_t time; // track units (ms) from the track's origin
+    int64_t time; // track units (ms) from the track's first sample
 };
+
+// The sample table: a deque grows in blocks and never copies the samples already stored,
+// so a call never pays for the length of the recording.
+using SampleList = std::deque<Sample>;
 
 struct Track {
     bool video = false;
@@ -20,7 +25,10 @@ struct Track {
     uint32_t timescale = 1000;
     uint64_t creation_time = 0;
     uint64_t modification_time = 0;
-    int64_t origin_ms = 0; // first frame's time stamp of this kind
+    int64_t first_ms = 0;  // time stamp of this track's first sample
+    int64_t delay_ms = 0;  // where the first sample starts in the file (empty edit)
+    int64_t last_time = -1; // time of the last sample (track units), -1 before the first
+    bool started = false;   // first_ms and delay_ms are set (by the first sample)
 
     // Sample description: "avc1"/"hvc1" with its "avcC"/"hvcC" record, or "alaw"/"ulaw".
     char sample_type[5] = {};
@@ -32,10 +40,20 @@ struct Track {
     uint16_t sample_bits = 0;
     uint32_t sample_rate = 0;
 
-    std::vector<Sample> samples;
+    SampleList samples; // plain files: the whole table
 
-    // Appends one sample, growing the table 1024 entries at a time. Throws bad_alloc.
-    void add_sample(const Sample &s);
+    // Fragmented files: the samples and bytes of the fragment being gathered.
+    std::vector<Sample> frag_samples;
+    std::vector<uint8_t> frag_data;
+    uint64_t sample_count = 0; // samples accepted so far (both modes)
+
+    // Appends one sample to the table. Throws bad_alloc.
+    void add_sample(const Sample &s) { samples.push_back(s); }
+    // Time of a sample stamped `time_ms`, clamped to at least 1 ms after the previous one.
+    int64_t sample_time(int64_t time_ms) const;
+    // Length of the last sample when no later one tells it: the previous sample's delta
+    // (video), the time its bytes play (G.711 audio: one byte per sample and channel).
+    uint32_t last_duration(const Sample &last, int64_t previous_delta) const;
 };
 
 } // namespace skorel::mp4

@@ -41,6 +41,12 @@ SKOREL_API int skorel_decoder_video_frame(skorel_handle handle, const uint8_t *d
                                 frame, rgb);
 }
 
+SKOREL_API int skorel_flush_video_decoder(skorel_handle handle, skorel_video_frame_s *frame,
+                                          skorel_rgb_frame_s *rgb)
+{
+    return video_decoder_flush(static_cast<video_session_s *>(handle), frame, rgb);
+}
+
 SKOREL_API int skorel_destroy_video_decoder(skorel_handle handle)
 {
     return video_decoder_destroy(static_cast<video_session_s *>(handle));

@@ -24,11 +24,17 @@ struct video_session_s {
     int rgb_height;
     AVPixelFormat rgb_src_fmt;
     SwsContext *sws;
+    // The caller's value travels with its packet: the packet's pts is a sequence number
+    // and this ring maps it back when the picture comes out, however far it was reordered.
+    int64_t next_seq;
+    uint64_t user_ring[256];
+    bool draining;          // a flush has sent the end of the stream
 };
 
 struct skorel_rgb_frame_s;
 
-// Converts a software picture to the session's packed RGB image, made at the size of the
-// first picture converted, and fills rgb. On failure rgb is left as it was.
+// Converts a software picture to the session's packed RGB image and fills rgb. The image
+// and the scaler are (re)made whenever the picture's size or pixel format changes. On
+// failure rgb is left as it was.
 void video_rgb_convert(video_session_s *s, const AVFrame *frame, uint64_t user,
                        skorel_rgb_frame_s *rgb);

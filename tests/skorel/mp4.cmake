@@ -6,3 +6,11 @@ target_sources(test_sk_mp4 PRIVATE test_mp4_support.cpp)
 skorel_test(mp4_large test_mp4_large.cpp)
 target_sources(test_sk_mp4_large PRIVATE test_mp4_support.cpp)
 set_tests_properties(skorel.mp4_large PROPERTIES LABELS "unit;slow" TIMEOUT 900)
+
+# Recording faults: sync, write failures, NAL splitting, H.265 sets, sample table.
+skorel_test(mp4_faults test_mp4_faults.cpp)
+target_sources(test_sk_mp4_faults PRIVATE test_mp4_support.cpp)
+
+# Fragmented recordings, also one killed with SIGKILL halfway.
+skorel_test(mp4_fragmented test_mp4_fragmented.cpp)
+target_sources(test_sk_mp4_fragmented PRIVATE test_mp4_support.cpp)

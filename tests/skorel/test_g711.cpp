@@ -69,7 +69,7 @@ TEST_P(G711Test, EncoderMatchesFfmpeg)
     for (size_t off = 0; off < pcm_.size(); off += frame_bytes) {
         skorel_audio_frame_s out;
         ASSERT_EQ(skorel_encoder_audio_frame(enc, pcm_.data() + off, (uint32_t)frame_bytes, off,
-                                             &out), 0);
+                                             &out), (int)frame_bytes); // all of it used
         ASSERT_EQ(out.size, frame_bytes / 2);
         EXPECT_EQ(out.user, off);
         coded.insert(coded.end(), out.data, out.data + out.size);
@@ -118,11 +118,27 @@ TEST(G711, ShortInputIsPaddedWithSilence)
     ASSERT_NE(enc, nullptr);
     std::vector<uint8_t> loud(640, 0x40);
     skorel_audio_frame_s out;
-    ASSERT_EQ(skorel_encoder_audio_frame(enc, loud.data(), (uint32_t)loud.size(), 0, &out), 0);
-    ASSERT_EQ(skorel_encoder_audio_frame(enc, loud.data(), 2, 0, &out), 0);
+    ASSERT_EQ(skorel_encoder_audio_frame(enc, loud.data(), (uint32_t)loud.size(), 0, &out), 640);
+    // 2 bytes used, the rest of the 40 ms is silence.
+    ASSERT_EQ(skorel_encoder_audio_frame(enc, loud.data(), 2, 0, &out), 2);
     ASSERT_EQ(out.size, 320u);
     for (size_t i = 1; i < out.size; ++i)
         ASSERT_EQ(out.data[i], 0xd5) << i; // A-law code of 0
+    EXPECT_EQ(skorel_destroy_audio_encoder(enc), 0);
+}
+
+TEST(G711, LongInputTellsHowMuchWasUsed)
+{
+    skorel_audio_param_s p{SKOREL_CODEC_G711U, 8000, 16, 1};
+    skorel_handle enc = skorel_create_audio_encoder(&p);
+    ASSERT_NE(enc, nullptr);
+    std::vector<uint8_t> pcm(1000, 0x10);
+    skorel_audio_frame_s out;
+    // One 40 ms frame (640 bytes) per call: the caller passes the other 360 next time.
+    ASSERT_EQ(skorel_encoder_audio_frame(enc, pcm.data(), (uint32_t)pcm.size(), 0, &out), 640);
+    EXPECT_EQ(out.size, 320u);
+    ASSERT_EQ(skorel_encoder_audio_frame(enc, pcm.data() + 640, 360, 1, &out), 360);
+    EXPECT_EQ(out.size, 320u);
     EXPECT_EQ(skorel_destroy_audio_encoder(enc), 0);
 }
 

@@ -2,6 +2,7 @@
 // time, read back with ffprobe and decoded with the ffmpeg command line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -49,7 +50,7 @@ TEST_P(Mp4Recording, ReadBackByFfprobeAndDecodes)
     ASSERT_NE(w, nullptr);
     uint64_t video_bytes = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
-        // Audio time stamps run from their own origin, 1 s later than the video's.
+        // Audio time stamps begin 1 s after the video's, on the same clock.
         int64_t t = static_cast<int64_t>(i) * kFrameMs;
         ASSERT_EQ(skorel_write_mp4_video(w, frames[i].bytes.data(),
                                          static_cast<uint32_t>(frames[i].bytes.size()), 5000 + t,
@@ -73,17 +74,22 @@ TEST_P(Mp4Recording, ReadBackByFfprobeAndDecodes)
     for (const char *field : {"profile", "level", "pix_fmt", "codec_tag_string"})
         EXPECT_EQ(p[std::string("streams.stream.0.") + field], r[std::string("streams.stream.0.") + field])
             << field;
-    // The stream's own duration is the sum of its sample deltas: 49 x 40 ms and 1 for
-    // the last sample; the movie duration adds the estimate of the last sample's length,
-    // 40/4 + (3 * 1960 / 49) / 4.
-    EXPECT_EQ(p["streams.stream.0.duration"], "1.961000");
+    // One time origin for the file: the video's first stamp (5000). Each sample lasts to
+    // the next, the last as long as the one before: 50 x 40 ms.
+    EXPECT_EQ(p["streams.stream.0.duration"], "2.000000");
     EXPECT_EQ(p["streams.stream.0.start_time"], "0.000000");
     EXPECT_EQ(p["streams.stream.1.codec_name"], c.alaw ? "pcm_alaw" : "pcm_mulaw");
     EXPECT_EQ(p["streams.stream.1.sample_rate"], "8000");
     EXPECT_EQ(p["streams.stream.1.channels"], "1");
-    EXPECT_EQ(p["streams.stream.1.duration"], "1.961000");
-    EXPECT_EQ(p["streams.stream.1.start_time"], "0.000000");
-    EXPECT_EQ(p["format.duration"], "2.000000");
+    // The audio's stamps begin 1 s after the video's: it starts 1 s into the file (an
+    // empty edit), not at 0 beside the video.
+    EXPECT_EQ(p["streams.stream.1.duration"], "2.000000");
+    EXPECT_EQ(p["streams.stream.1.start_time"], "1.000000");
+    std::vector<double> vt = packet_times(file, 0), at = packet_times(file, 1);
+    ASSERT_FALSE(vt.empty());
+    ASSERT_FALSE(at.empty());
+    EXPECT_NEAR(at.front() - vt.front(), 1.0, 0.0005);
+    EXPECT_EQ(p["format.duration"], "3.000000");
     EXPECT_EQ(packet_bytes(file, 0), video_bytes);
     EXPECT_EQ(packet_bytes(file, 1), audio.size());
     EXPECT_EQ(decode_errors(file), "");
@@ -113,8 +119,8 @@ TEST(Mp4Writer, ThreeFramesLast120Ms)
     auto p = probe(file);
     EXPECT_EQ(p["format.nb_streams"], "1");
     EXPECT_EQ(p["streams.stream.0.nb_frames"], "3");
-    // Sample deltas 40, 40, 1; the movie lasts 80 + 40/4 + (3 * 80 / 2)/4 = 120 ms.
-    EXPECT_EQ(p["streams.stream.0.duration"], "0.081000");
+    // Sample deltas 40, 40 and the last as long as the one before: 120 ms.
+    EXPECT_EQ(p["streams.stream.0.duration"], "0.120000");
     EXPECT_EQ(p["format.duration"], "0.120000");
     EXPECT_EQ(decode_errors(file), "");
 }
@@ -139,7 +145,7 @@ TEST(Mp4Writer, WaitsForKeyFrameWithParameterSets)
     auto p = probe(file);
     EXPECT_EQ(p["streams.stream.0.nb_frames"], "20");
     EXPECT_EQ(p["streams.stream.0.start_time"], "0.000000");
-    EXPECT_EQ(p["streams.stream.0.duration"], "0.761000");
+    EXPECT_EQ(p["streams.stream.0.duration"], "0.800000");
     EXPECT_EQ(p["format.duration"], "0.800000");
     EXPECT_EQ(decode_errors(file), "");
 }
@@ -179,7 +185,7 @@ TEST(Mp4Writer, AudioOnlyFile)
     EXPECT_EQ(p["format.nb_streams"], "1");
     EXPECT_EQ(p["streams.stream.0.codec_type"], "audio");
     EXPECT_EQ(p["streams.stream.0.codec_name"], "pcm_mulaw");
-    EXPECT_EQ(p["streams.stream.0.duration"], "0.961000");
+    EXPECT_EQ(p["streams.stream.0.duration"], "1.000000");
     EXPECT_EQ(p["format.duration"], "1.000000");
     EXPECT_EQ(packet_bytes(file, 0), audio.size());
     EXPECT_EQ(decode_errors(file), "");
@@ -257,16 +263,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mp4Create,
 
 TEST(Mp4Writer, WriteFailureIsSticky)
 {
-    // /dev/full accepts the open but fails every write once the stdio buffer spills.
+    // /dev/full accepts the open but fails every write once the buffer spills.
     auto ap = audio_param(true);
     skorel_mp4_writer_t *w = skorel_create_mp4_file("/dev/full", nullptr, &ap);
     ASSERT_NE(w, nullptr);
     std::vector<uint8_t> big(4u << 20, 0xD5);
     EXPECT_EQ(skorel_write_mp4_audio(w, big.data(), static_cast<uint32_t>(big.size()), 0),
               SKOREL_MP4_FAILED);
+    EXPECT_EQ(skorel_mp4_file_error(w), ENOSPC);
     uint8_t small[8] = {};
     EXPECT_EQ(skorel_write_mp4_audio(w, small, sizeof small, 40), SKOREL_MP4_FAILED);
-    skorel_close_mp4_file(w);
+    EXPECT_EQ(skorel_close_mp4_file(w), SKOREL_MP4_FAILED);
+}
+
+TEST(Mp4Writer, FailureInTheLastBufferIsReportedByClose)
+{
+    // Small writes stay in the buffer; the failure shows when close writes them out.
+    auto ap = audio_param(true);
+    skorel_mp4_writer_t *w = skorel_create_mp4_file("/dev/full", nullptr, &ap);
+    ASSERT_NE(w, nullptr);
+    uint8_t block[320] = {};
+    EXPECT_EQ(skorel_write_mp4_audio(w, block, sizeof block, 0), 0);
+    EXPECT_EQ(skorel_close_mp4_file(w), SKOREL_MP4_FAILED);
 }
 
 TEST(Mp4Writer, NullWriter)
@@ -274,7 +292,7 @@ TEST(Mp4Writer, NullWriter)
     uint8_t b[4] = {0, 0, 0, 1};
     EXPECT_EQ(skorel_write_mp4_video(nullptr, b, 4, 0, 1), SKOREL_MP4_FAILED);
     EXPECT_EQ(skorel_write_mp4_audio(nullptr, b, 4, 0), SKOREL_MP4_FAILED);
-    skorel_close_mp4_file(nullptr);
+    EXPECT_EQ(skorel_close_mp4_file(nullptr), SKOREL_MP4_FAILED);
 }
 
 } // namespace

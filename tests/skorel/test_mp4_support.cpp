@@ -179,4 +179,62 @@ uint64_t packet_bytes(const std::string &file, int index)
     return total;
 }
 
+std::vector<double> packet_times(const std::string &file, int index)
+{
+    std::istringstream in(capture("ffprobe -v error -select_streams " + std::to_string(index) +
+                                  " -show_entries packet=pts_time -of csv=p=0 '" + file + "'"));
+    std::vector<double> times;
+    double t = 0;
+    while (in >> t)
+        times.push_back(t);
+    return times;
+}
+
+std::vector<std::string> frame_md5s(const std::string &input)
+{
+    std::istringstream in(capture("ffmpeg -nostdin -v error -i '" + input +
+                                  "' -map 0:v -f framemd5 - 2>/dev/null"));
+    std::vector<std::string> sums;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t comma = line.rfind(',');
+        if (comma != std::string::npos)
+            sums.push_back(line.substr(comma + 1));
+    }
+    return sums;
+}
+
+std::vector<uint8_t> short_start_codes(const std::vector<uint8_t> &f)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (i + 3 < f.size() && f[i] == 0 && f[i + 1] == 0 && f[i + 2] == 0 && f[i + 3] == 1)
+            continue; // drop the first zero of 00 00 00 01
+        out.push_back(f[i]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> drop_units(const std::vector<uint8_t> &f, bool hevc,
+                                const std::vector<unsigned> &types)
+{
+    std::vector<uint8_t> out;
+    for (const Unit &u : find_units(f)) {
+        if (u.end <= u.begin)
+            continue;
+        unsigned type = hevc ? (f[u.begin] >> 1) & 0x3F : f[u.begin] & 0x1F;
+        bool drop = false;
+        for (unsigned t : types)
+            drop = drop || t == type;
+        if (drop)
+            continue;
+        const uint8_t code[4] = {0, 0, 0, 1};
+        out.insert(out.end(), code, code + 4);
+        out.insert(out.end(), f.begin() + u.begin, f.begin() + u.end);
+    }
+    return out;
+}
+
 } // namespace mp4test

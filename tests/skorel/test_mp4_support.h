@@ -50,5 +50,15 @@ std::map<std::string, std::string> probe(const std::string &file);
 std::string decode_errors(const std::string &file);
 // Sum of the packet sizes ffprobe reads for stream `index`.
 uint64_t packet_bytes(const std::string &file, int index);
+// Presentation times (seconds) of the packets of stream `index`, in file order.
+std::vector<double> packet_times(const std::string &file, int index);
+// One line per decoded video frame: "<md5 of the picture>", decoding `input` (any format
+// ffmpeg reads) with the ffmpeg command line.
+std::vector<std::string> frame_md5s(const std::string &input);
+// Rewrites every 4-byte start code of a frame as a 3-byte one.
+std::vector<uint8_t> short_start_codes(const std::vector<uint8_t> &frame);
+// The frame without the NAL units of the given types (H.264 or H.265 numbering).
+std::vector<uint8_t> drop_units(const std::vector<uint8_t> &frame, bool hevc,
+                                const std::vector<unsigned> &types);
 
 } // namespace mp4test

@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ffmpeg_cli.h"
@@ -245,6 +246,115 @@ INSTANTIATE_TEST_SUITE_P(Params, VideoBadParam, testing::ValuesIn(kBadParams),
                          [](const testing::TestParamInfo<BadVdecParam> &info) {
                              return std::string(info.param.name);
                          });
+
+// Fault 5: with B pictures the decoder gives pictures out in display order, later than
+// their packets. Each picture carries the user value of the packet it came in, and the
+// drain returns the pictures still held at the end.
+TEST(VideoDecoderReorder, UserValueTravelsWithThePacket)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string stream = dir.file("bframes.h264");
+    const int frames = 24;
+    ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=320x240:rate=25 -frames:v " +
+                           std::to_string(frames) +
+                           " -pix_fmt yuv420p -c:v libx264 -bf 2 -b_strategy 0 -g 12 -f h264 " + stream));
+    ASSERT_TRUE(run_ffmpeg("-i " + stream + " -f rawvideo -pix_fmt yuv420p " + dir.file("ref.yuv")));
+    std::vector<uint8_t> ref = read_file(dir.file("ref.yuv"));
+    const size_t picture_bytes = (size_t)kWidth * kHeight * 3 / 2;
+    ASSERT_EQ(ref.size(), picture_bytes * frames);
+    auto units = split_access_units(SKOREL_CODEC_H264, read_file(stream));
+    ASSERT_EQ(units.size(), (size_t)frames);
+    // The user value of the packet that codes display picture d: the slice's POC order is
+    // not known here, so it is found from the pictures themselves below.
+    skorel_vdec_param_s p{};
+    p.codec = SKOREL_CODEC_H264;
+    p.width = kWidth;
+    p.height = kHeight;
+    skorel_handle dec = skorel_create_video_decoder(&p);
+    ASSERT_NE(dec, nullptr);
+    std::vector<uint64_t> users;
+    auto take = [&](const skorel_video_frame_s &f) {
+        expect_same_yuv(f, ref.data() + picture_bytes * users.size(), (int)users.size());
+        users.push_back(f.user);
+    };
+    for (size_t i = 0; i < units.size(); ++i) {
+        skorel_video_frame_s f;
+        if (skorel_decoder_video_frame(dec, units[i].data(), (uint32_t)units[i].size(),
+                                       i == 0, 500 + i, &f, nullptr) == 0)
+            take(f);
+    }
+    skorel_video_frame_s f;
+    int rc;
+    while ((rc = skorel_flush_video_decoder(dec, &f, nullptr)) == 0)
+        take(f);
+    EXPECT_EQ(rc, 1);
+    ASSERT_EQ(users.size(), (size_t)frames) << "the drain returns every picture held back";
+    // Every packet's value once; out of call order, since pictures were reordered.
+    std::vector<uint64_t> sorted = users;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < frames; ++i)
+        EXPECT_EQ(sorted[i], 500u + i);
+    EXPECT_NE(sorted, users) << "no picture was reordered: the stream has no B pictures";
+    // A picture decoded on its own from its packet (a key frame) has that packet's value.
+    EXPECT_EQ(users[0], 500u);
+    EXPECT_EQ(users[12], 500u + 12) << "the second key frame";
+    // After the drain the decoder takes a new stream.
+    ASSERT_EQ(skorel_decoder_video_frame(dec, units[0].data(), (uint32_t)units[0].size(), 1, 7,
+                                         &f, nullptr) == 0 ||
+                  skorel_flush_video_decoder(dec, &f, nullptr) == 0,
+              true);
+    EXPECT_EQ(f.user, 7u);
+    EXPECT_EQ(skorel_destroy_video_decoder(dec), 0);
+}
+
+// Fault 6: a change of picture size makes a new RGB image and scaler.
+TEST(VideoDecoderRgb, FollowsASizeChange)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::vector<std::vector<uint8_t>> units;
+    std::vector<std::string> refs;
+    const char *sizes[] = {"320x240", "160x96"};
+    for (int k = 0; k < 2; ++k) {
+        std::string es = dir.file("s" + std::to_string(k) + ".h264");
+        std::string rgb = dir.file("s" + std::to_string(k) + ".rgb");
+        ASSERT_TRUE(run_ffmpeg(std::string("-f lavfi -i testsrc=size=") + sizes[k] +
+                               ":rate=25 -frames:v 3 -pix_fmt yuv420p -c:v libx264 -bf 0 -f h264 " + es));
+        ASSERT_TRUE(run_ffmpeg("-i " + es + " -f rawvideo -pix_fmt rgb24 -sws_flags bicubic " + rgb));
+        auto u = split_access_units(SKOREL_CODEC_H264, read_file(es));
+        ASSERT_EQ(u.size(), 3u);
+        units.insert(units.end(), u.begin(), u.end());
+    }
+    skorel_vdec_param_s p{};
+    p.codec = SKOREL_CODEC_H264;
+    p.width = 320;
+    p.height = 240;
+    skorel_handle dec = skorel_create_video_decoder(&p);
+    ASSERT_NE(dec, nullptr);
+    std::vector<uint8_t> small = read_file(dir.file("s1.rgb"));
+    ASSERT_EQ(small.size(), 160u * 96 * 3 * 3);
+    int seen = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+        skorel_rgb_frame_s rgb;
+        if (skorel_decoder_video_frame(dec, units[i].data(), (uint32_t)units[i].size(),
+                                       i % 3 == 0, i, nullptr, &rgb) != 0)
+            continue;
+        ASSERT_NE(rgb.data, nullptr) << "picture " << i;
+        const bool second = i >= 3;
+        EXPECT_EQ(rgb.width, second ? 160 : 320);
+        EXPECT_EQ(rgb.height, second ? 96 : 240);
+        EXPECT_EQ(rgb.linesize, rgb.width * 3);
+        if (second) {
+            const uint8_t *want = small.data() + (i - 3) * 160 * 96 * 3;
+            for (size_t b = 0; b < 160u * 96 * 3; ++b)
+                ASSERT_NEAR(rgb.data[b], want[b], 2) << "picture " << i << " byte " << b;
+        }
+        ++seen;
+    }
+    EXPECT_EQ(seen, 6);
+    EXPECT_EQ(skorel_destroy_video_decoder(dec), 0);
+}
 
 TEST(Library, InitLogsBuildVersion)
 {
