@@ -1,4 +1,4 @@
-// test_mp4_faults.cpp: the faults of issue 12 in the MP4 writer, each with a small
+// test_mp4_faults.cpp: recording faults of the MP4 writer, each with a small
 // recording judged by ffprobe and the ffmpeg command line: one time origin for the file,
 // write failures reported, every frame split into its NAL units, H.265 tracks only with
 // VPS, SPS and PPS, the sample table, and the smaller items (SPS count, empty samples, the
