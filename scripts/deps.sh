@@ -18,6 +18,8 @@ PACKAGES=(
   libssl-dev zlib1g-dev
   # network namespaces for the LAN tests and the demo
   iproute2 procps
+  # the Qt program's tests and pictures: QR reader, private D-Bus, Chinese font, virtual X
+  zbar-tools dbus fonts-wqy-microhei xvfb xauth util-linux
 )
 
 missing=()
