@@ -123,7 +123,7 @@ void quiet_library(const char *line, size_t length, void *)
 int connected_count(const std::vector<DevicePtr> &devices)
 {
     return (int)std::count_if(devices.begin(), devices.end(),
-                              [](const DevicePtr &d) { return d->getConnectStatus() == 1; });
+                              [](const DevicePtr &d) { return d->getConnectStatus() == ChannelConnected; });
 }
 
 // A search outside the timing, so the baseline connects devices that carry their search
@@ -176,7 +176,7 @@ bool all_connected_in_map()
     if (map.size() < kCameras)
         return false;
     for (const auto &d : map)
-        if (d->getConnectStatus() != 1)
+        if (d->getConnectStatus() != ChannelConnected)
             return false;
     return true;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lxzepl/ZEPLDevice.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Figures {
 Figures ring_run(size_t frame_size, int frames)
 {
     ZEPLDevice dev;
-    ZEPLDeviceImpl *d = dev.impl();
+    ZEPLDeviceImpl *d = ZEPLDeviceImpl::of(dev);
     ZEPL_HANDLE handle = reinterpret_cast<ZEPL_HANDLE>(0x1);
     d->streams[0].handle = handle;
     d->streams[0].video_on = true;

@@ -18,7 +18,7 @@
 #include "lxzepl/ZEPLSdk.h"
 #include "netlab.h"
 #include "scenario_builder.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::vector<std::shared_ptr<ZEPLDevice>> connect_all(const QList<_tag_wqs_lan_se
     for (int i = 0; i < 250; ++i) {
         bool all = true;
         for (auto &d : devices)
-            all = all && d->getConnectStatus() == 1;
+            all = all && d->getConnectStatus() == ChannelConnected;
         if (all)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -85,7 +85,7 @@ double upgrade_upload(std::vector<std::shared_ptr<ZEPLDevice>> &devices, int cou
 // The same chunks through the libzepl exports alone (no steps, no pacing).
 double direct_upload(ZEPLDevice &dev, const lxzepl::FileImage &image)
 {
-    ZEPL_HANDLE h = dev.impl()->commandHandle();
+    ZEPL_HANDLE h = ZEPLDeviceImpl::of(dev)->commandHandle();
     auto t = Clock::now();
     if (ZEPL_StartUpgrade(h, image.header(), (int)image.headerSize()) != ZEPL_OK ||
         ZEPL_StartUploadUpgradeData(h) != ZEPL_OK)

@@ -1,6 +1,6 @@
 # camtally-cli's settings parsers: key=value words and JSON settings files.
 if(TARGET camtally_cli_fields)
-  target_compile_options(camtally_cli_fields PRIVATE ${FUZZ_FLAGS})
+  target_compile_options(camtally_cli_fields_objects PRIVATE ${FUZZ_FLAGS})
   camtally_fuzz_target(fuzz_cli_fields fuzz_cli_fields.cpp camtally_cli_fields)
 endif()
 if(TARGET camtally-cli)

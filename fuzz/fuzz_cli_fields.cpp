@@ -1,13 +1,20 @@
-// libFuzzer target: camtally-cli's settings parsers. The first byte picks the record kind
-// and whether the rest is a JSON settings file or key=value words (one per line).
+// libFuzzer target: camtally-cli's settings parsers and its checks of outside input. The
+// first byte picks the record kind and whether the rest is a JSON settings file (checked as
+// the program checks it: UTF-8, no NUL, depth) or key=value words (one per line, each word
+// checked as UTF-8 as arguments are); the first 16 bytes of the rest also go through the
+// address checks as address, mask, gateway and DNS, and as a range for up to 255 cameras.
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
+#include "addresschecks.h"
 #include "defaultparams.h"
 #include "devparams.h"
 #include "paramrecord.h"
+#include "textinput.h"
 
 namespace {
 
@@ -35,11 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ParamRecord record = ParamRecord::fromDefaults(kind, defaultParams());
     QString error;
     if (data[0] & 0x80) {
-        record.setJson(rest, &error);
+        if (isValidUtf8(rest) && checkJsonText(rest, &error))
+            record.setJson(rest, &error);
     } else {
-        for (const QByteArray &line : rest.split('\n'))
-            record.setWord(QString::fromUtf8(line), &error);
+        for (const QByteArray &line : rest.split('\n')) {
+            QString word;
+            if (decodeUtf8(line, QStringLiteral("argument"), &word, &error))
+                record.setWord(word, &error);
+        }
     }
     (void)record.toVariant();
+    if (size >= 17) {
+        uint32_t v[4];
+        std::memcpy(v, data + 1, sizeof v);
+        checkStaticAddress(v[0], v[1], v[2], v[3], &error);
+        checkRange(v[0], data[0], v[1], v[2], v[3], &error);
+    }
     return 0;
 }

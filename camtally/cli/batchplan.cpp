@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "clicommands.h"
+#include "addresschecks.h"
+#include "dryrun.h"
 #include "defaultparams.h"
 #include "ipccommand.h"
 #include "ipv4.h"
 #include "lxzepl/ZEPLDevice.h"
+#include "textinput.h"
 
 namespace {
 
@@ -64,19 +66,7 @@ bool setWords(ParamRecord &record, const QStringList &words, QString *error)
 
 BatchPlan::BatchPlan() : record_(RecordKind::Video) {}
 
-bool BatchPlan::prepare(const CliOptions &options, QString *error)
-{
-    const QString name = QString::fromLatin1(options.command->name);
-    if (name == QLatin1String("apply"))
-        return prepareApply(options, error);
-    if (name == QLatin1String("set-ip"))
-        return prepareSetIp(options, error);
-    if (name == QLatin1String("upgrade") || name == QLatin1String("import"))
-        return prepareFiles(options, error);
-    return prepareSimple(options, error);
-}
-
-bool BatchPlan::prepareApply(const CliOptions &options, QString *error)
+bool BatchPlan::planApply(const CliOptions &options, QString *error)
 {
     RecordKind kind;
     if (!recordKindFromName(options.args[0], &kind) || kind == RecordKind::Net) {
@@ -85,27 +75,71 @@ bool BatchPlan::prepareApply(const CliOptions &options, QString *error)
         return false;
     }
     record_ = ParamRecord::fromDefaults(kind, defaultParams());
+    if (kind == RecordKind::User) {
+        // A new login never comes from the defaults: the user name is the login in use, the
+        // password must be given.
+        if (!record_.setField(QStringLiteral("userName"), options.user, error) ||
+            !record_.setField(QStringLiteral("password"), QString(), error))
+            return false;
+    }
     const QString file = options.value("--file");
     if (!file.isEmpty()) {
-        QFile f(file);
-        if (!readable(file, error) || !f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("cannot read file '%1'").arg(file);
-            return false;
-        }
+        QByteArray text;
         QString why;
-        if (!record_.setJson(f.readAll(), &why)) {
+        if (!readTextFile(file, &text, error))
+            return false;
+        if (!checkJsonText(text, &why) || !record_.setJson(text, &why)) {
             *error = QStringLiteral("%1: %2").arg(file, why);
             return false;
         }
     }
     if (!setWords(record_, options.args.mid(1), error))
         return false;
+    if (kind == RecordKind::User && !planUser(error))
+        return false;
     command_ = applyCommandOf(kind);
     useRecord_ = true;
     return true;
 }
 
-bool BatchPlan::prepareSetIp(const CliOptions &options, QString *error)
+bool BatchPlan::planUser(QString *error)
+{
+    const FieldInfo *password = findField(RecordKind::User, QStringLiteral("password"));
+    if (record_.as<DevAccountPara>().password[0] == '\0') {
+        QString text;
+        const QByteArray env = qgetenv("CAMTALLY_NEW_PASSWORD");
+        if (!env.isEmpty() && !decodeUtf8(env, QStringLiteral("CAMTALLY_NEW_PASSWORD"), &text, error))
+            return false;
+        if (!text.isEmpty() && !record_.setField(QString::fromLatin1(password->name), text, error))
+            return false;
+    }
+    if (record_.as<DevAccountPara>().password[0] == '\0') {
+        *error = QStringLiteral("apply user needs the new password: password=NEW (or CAMTALLY_NEW_PASSWORD); "
+                                "it is never taken from the defaults and never empty");
+        return false;
+    }
+    if (record_.as<DevAccountPara>().userName[0] == '\0') {
+        *error = QStringLiteral("apply user: userName must not be empty");
+        return false;
+    }
+    return true;
+}
+
+bool BatchPlan::setNetWords(const QStringList &words, QString *error)
+{
+    for (const QString &w : words) {
+        const QString field = w.section(QLatin1Char('='), 0, 0);
+        if (field == QLatin1String("mode") || field == QLatin1String("dhcp") || field == QLatin1String("address")) {
+            *error = QStringLiteral("set-ip: give %1 as the mode word and address, not as a field").arg(field);
+            return false;
+        }
+        if (!record_.setWord(w, error))
+            return false;
+    }
+    return true;
+}
+
+bool BatchPlan::planSetIp(const CliOptions &options, QString *error)
 {
     const QString mode = options.args[0];
     record_ = ParamRecord::fromDefaults(RecordKind::Net, defaultParams());
@@ -130,35 +164,35 @@ bool BatchPlan::prepareSetIp(const CliOptions &options, QString *error)
         *error = QStringLiteral("set-ip takes dhcp, static ADDRESS or range START, not '%1'").arg(mode);
         return false;
     }
-    for (const QString &w : words) {
-        const QString field = w.section(QLatin1Char('='), 0, 0);
-        if (field == QLatin1String("mode") || field == QLatin1String("dhcp") || field == QLatin1String("address")) {
-            *error = QStringLiteral("set-ip: give %1 as the mode word and address, not as a field").arg(field);
-            return false;
-        }
-        if (!record_.setWord(w, error))
-            return false;
-    }
-    const uint32_t lastOctet = record_.ipv4Value(QStringLiteral("address")) & 0xFF;
-    if (range_ && (lastOctet == 0 || lastOctet == 255)) {
-        *error = QStringLiteral("a range cannot start at an address ending in .0 or .255");
+    if (!setNetWords(words, error))
         return false;
-    }
+    const uint32_t address = record_.ipv4Value(QStringLiteral("address"));
+    const uint32_t mask = record_.ipv4Value(QStringLiteral("submask"));
+    const uint32_t gateway = record_.ipv4Value(QStringLiteral("gateway"));
+    const uint32_t dns = record_.ipv4Value(QStringLiteral("dns"));
+    // A range is checked once the number of targets is known; its start now.
+    if (range_ && !checkRange(address, 1, mask, gateway, dns, error))
+        return false;
+    if (mode == QLatin1String("static") && !checkStaticAddress(address, mask, gateway, dns, error))
+        return false;
     command_ = CmdSetIP;
     useRecord_ = true;
     return true;
 }
 
-bool BatchPlan::prepareFiles(const CliOptions &options, QString *error)
+bool BatchPlan::planUpgrade(const CliOptions &options, QString *error)
 {
-    var3_ = QVariant();
-    if (QLatin1String(options.command->name) == QLatin1String("upgrade")) {
-        if (!checkFile(options.args[0], &ZEPLDevice::checkFirmwareFile, "firmware", error))
-            return false;
-        command_ = CmdUpgrade;
-        var2_ = QVariant(options.flag("--reset") ? 1 : 0);
-        return true;
-    }
+    if (!checkFile(options.args[0], &ZEPLDevice::checkFirmwareFile, "firmware", error))
+        return false;
+    command_ = CmdUpgrade;
+    var2_ = QVariant(options.flag("--reset") ? 1 : 0);
+    force_ = options.flag("--force");
+    files_ = QStringLiteral("firmware %1").arg(options.args[0]);
+    return true;
+}
+
+bool BatchPlan::planImport(const CliOptions &options, QString *error)
+{
     const QString custom = options.value("--custom");
     const QString config = options.value("--config");
     if (custom.isEmpty() && config.isEmpty()) {
@@ -177,48 +211,71 @@ bool BatchPlan::prepareFiles(const CliOptions &options, QString *error)
         mask |= 2;
     }
     command_ = CmdImportFile;
+    files_ = (custom.isEmpty() ? QString() : QStringLiteral("customisation %1").arg(custom)) +
+             (mask == 3 ? QStringLiteral(", then ") : QString()) +
+             (config.isEmpty() ? QString() : QStringLiteral("configuration %1").arg(config));
     var2_ = QVariant(mask);
     var3_ = QVariant(options.flag("--reset") ? 1 : 0);
     return true;
 }
 
-bool BatchPlan::prepareSimple(const CliOptions &options, QString *error)
+bool BatchPlan::planSyncTime(const CliOptions &, QString *)
 {
-    const QString name = QString::fromLatin1(options.command->name);
-    if (name == QLatin1String("sync-time")) {
-        command_ = CmdSyncTime;
-    } else if (name == QLatin1String("reboot")) {
-        command_ = CmdReboot;
-    } else if (name == QLatin1String("reset")) {
-        if (options.flag("--simple") == options.flag("--full")) {
-            *error = QStringLiteral("reset takes exactly one of --simple and --full");
-            return false;
-        }
-        command_ = options.flag("--full") ? CmdFullReset : CmdSimpleReset;
-    } else if (name == QLatin1String("clear-custom")) {
-        command_ = CmdClearCustom;
-        var2_ = QVariant(options.flag("--reset") ? 1 : 0);
-    } else if (name == QLatin1String("login")) {
-        const QString password = options.value("--new-password");
-        const QString user = options.values.value(QStringLiteral("--new-user"), options.user);
-        if (password.isEmpty() || user.isEmpty()) {
-            *error = QStringLiteral("login needs --new-password (and a non-empty --new-user)");
-            return false;
-        }
-        command_ = CmdSetLogin;
-        var2_ = QVariant(user);
-        var3_ = QVariant(password);
-    } else if (name == QLatin1String("factory-test-mode")) {
-        int mode = 1;
-        if (options.values.contains(QStringLiteral("--mode")) &&
-            !parseBoundedInt(QStringLiteral("--mode"), options.value("--mode"), 0, 255, &mode, error))
-            return false;
-        command_ = CmdFactoryTestMode;
-        var2_ = QVariant(mode);
-    } else {
-        *error = QStringLiteral("%1 is not a batch command").arg(name);
+    command_ = CmdSyncTime;
+    return true;
+}
+
+bool BatchPlan::planReboot(const CliOptions &, QString *)
+{
+    command_ = CmdReboot;
+    return true;
+}
+
+bool BatchPlan::planReset(const CliOptions &options, QString *error)
+{
+    if (options.flag("--simple") == options.flag("--full")) {
+        *error = QStringLiteral("reset takes exactly one of --simple and --full");
         return false;
     }
+    command_ = options.flag("--full") ? CmdFullReset : CmdSimpleReset;
+    return true;
+}
+
+bool BatchPlan::planClearCustom(const CliOptions &options, QString *)
+{
+    command_ = CmdClearCustom;
+    var2_ = QVariant(options.flag("--reset") ? 1 : 0);
+    return true;
+}
+
+bool BatchPlan::planLogin(const CliOptions &options, QString *error)
+{
+    const QString password = options.value("--new-password");
+    const QString user = options.values.value(QStringLiteral("--new-user"), options.user);
+    if (password.isEmpty() || user.isEmpty()) {
+        *error = QStringLiteral("login needs --new-password (and a non-empty --new-user)");
+        return false;
+    }
+    command_ = CmdSetLogin;
+    var2_ = QVariant(user);
+    var3_ = QVariant(password);
+    return true;
+}
+
+bool BatchPlan::planFactoryTestMode(const CliOptions &options, QString *error)
+{
+    // The camera library sends this command to the whole segment: it names no camera.
+    if (!options.targets.all) {
+        *error = QStringLiteral("factory-test-mode reaches every camera on the segment, whatever the targets: "
+                                "give --all to confirm");
+        return false;
+    }
+    int mode = 1;
+    if (options.values.contains(QStringLiteral("--mode")) &&
+        !parseBoundedInt(QStringLiteral("--mode"), options.value("--mode"), 0, 255, &mode, error))
+        return false;
+    command_ = CmdFactoryTestMode;
+    var2_ = QVariant(mode);
     return true;
 }
 
@@ -228,17 +285,45 @@ std::vector<PlannedCommand> BatchPlan::commandsFor(const QList<SearchRecord> &ta
     ParamRecord record = record_;
     IpRange range(record_.ipv4Value(QStringLiteral("address")));
     for (const SearchRecord &t : targets) {
-        PlannedCommand c{command_, serialOf(t), addressOf(t), var2_, var3_, QString()};
+        PlannedCommand c{command_, serialOf(t), addressOf(t), var2_, var3_, QString(), QString()};
         if (useRecord_) {
-            if (range_)
-                record.setIpv4Value(QStringLiteral("address"), range.next());
+            uint32_t address = 0;
+            if (range_ && range.next(&address))
+                record.setIpv4Value(QStringLiteral("address"), address);
             if (command_ == CmdSetIP && record.intValue(QStringLiteral("mode")) != 0)
                 c.detail = ipv4ToText(record.ipv4Value(QStringLiteral("address")));
             c.var2 = record.toVariant();
+            c.sent = describeSent(record);
+        } else {
+            c.sent = describeSent(record_);
         }
+        if (command_ == CmdUpgrade && textField(t.model2, sizeof t.model2).isEmpty())
+            c.detail = QStringLiteral("forced (no second model)");
+        if (isTransfer())
+            c.sent += QStringLiteral(" chunk %1 bytes").arg(transferChunkBytes(textField(t.software_version,
+                                                                                          sizeof t.software_version)));
         out.push_back(c);
     }
     return out;
+}
+
+QString BatchPlan::describeSent(const ParamRecord &record) const
+{
+    const QString reset = var2_.toInt() != 0 ? QStringLiteral("full reset") : QStringLiteral("reboot");
+    switch (command_) {
+    case CmdUpgrade: return QStringLiteral("upgrade %1, then %2;").arg(files_, reset);
+    case CmdImportFile:
+        return QStringLiteral("import %1%2;").arg(files_, var3_.toInt() ? QStringLiteral(", then full reset") : QString());
+    case CmdClearCustom: return var2_.toInt() ? QStringLiteral("clear-custom, then full reset") : QStringLiteral("clear-custom");
+    case CmdSetLogin: return QStringLiteral("login userName=%1 password=********").arg(var2_.toString());
+    case CmdFactoryTestMode: return QStringLiteral("factory-test-mode %1 (segment-wide)").arg(var2_.toInt());
+    case CmdSyncTime: return QStringLiteral("sync-time (this computer's time)");
+    case CmdReboot: return QStringLiteral("reboot");
+    case CmdSimpleReset: return QStringLiteral("reset --simple");
+    case CmdFullReset: return QStringLiteral("reset --full");
+    default: break;
+    }
+    return QStringLiteral("%1 %2").arg(recordKindName(record.kind()), describeRecordValues(record));
 }
 
 bool BatchPlan::isTransfer() const { return command_ == CmdUpgrade || command_ == CmdImportFile; }

@@ -21,15 +21,39 @@ struct PlannedCommand {
     QVariant var2;
     QVariant var3;
     QString detail; // shown beside the result (the address set-ip assigns)
+    QString sent;   // what goes to the camera, for --dry-run (secrets masked)
 };
 
 class BatchPlan {
 public:
     BatchPlan();
 
-    // False with *error for bad words or a file that cannot be read or fails its check.
-    bool prepare(const CliOptions &options, QString *error);
+    // One planner per batch command, named beside the command in the command table: checks
+    // the command's words and files and sets what goes to each target. False with *error
+    // for bad words or a file that cannot be read or fails its check.
+    using Planner = bool (BatchPlan::*)(const CliOptions &options, QString *error);
+    bool planApply(const CliOptions &options, QString *error);
+    bool planSetIp(const CliOptions &options, QString *error);
+    bool planSyncTime(const CliOptions &options, QString *error);
+    bool planReboot(const CliOptions &options, QString *error);
+    bool planReset(const CliOptions &options, QString *error);
+    bool planClearCustom(const CliOptions &options, QString *error);
+    bool planLogin(const CliOptions &options, QString *error);
+    bool planFactoryTestMode(const CliOptions &options, QString *error);
+    bool planUpgrade(const CliOptions &options, QString *error);
+    bool planImport(const CliOptions &options, QString *error);
+
+    // The checks that need the targets, made before anything is sent: a static address
+    // for one camera only, a range with an address for every target whose addresses are
+    // all usable, an upgrade of a camera without a second model only with --force. False
+    // with *error saying what to change.
+    bool checkTargets(const QList<SearchRecord> &targets, QString *error) const;
+    // Warnings that do not stop the run: a new address that another camera the search
+    // found uses already.
+    QStringList warningsFor(const QList<SearchRecord> &targets, const QList<SearchRecord> &found) const;
+
     // One command per target, in target order (set-ip ranges count up in this order).
+    // checkTargets() must have passed.
     std::vector<PlannedCommand> commandsFor(const QList<SearchRecord> &targets) const;
 
     int command() const { return command_; }
@@ -46,10 +70,9 @@ public:
     int importKinds() const;
 
 private:
-    bool prepareApply(const CliOptions &options, QString *error);
-    bool prepareSetIp(const CliOptions &options, QString *error);
-    bool prepareFiles(const CliOptions &options, QString *error);
-    bool prepareSimple(const CliOptions &options, QString *error);
+    bool planUser(QString *error);
+    bool setNetWords(const QStringList &words, QString *error);
+    QString describeSent(const ParamRecord &record) const;
 
     int command_ = -1;
     QVariant var2_;
@@ -57,4 +80,6 @@ private:
     ParamRecord record_;
     bool useRecord_ = false;
     bool range_ = false;
+    bool force_ = false;       // upgrade: also cameras without a second model
+    QString files_;            // upgrade and import: the files sent, for --dry-run
 };

@@ -3,6 +3,7 @@
  */
 #include "clicommands.h"
 
+#include "commandruns.h"
 #include "recordfields.h"
 
 namespace {
@@ -11,7 +12,9 @@ const char *const kGlobalHelp =
     "Global options:\n"
     "  -i, --interfaces LIST  network interfaces to search on (comma list, e.g. eth1,eth2)\n"
     "  --user NAME            login user of the cameras (default admin)\n"
-    "  --password TEXT        login password of the cameras (default: the program's)\n"
+    "  --password TEXT        login password of the cameras (default: the program's;\n"
+    "                         also from CAMTALLY_PASSWORD, out of the process list)\n"
+    "  --password-file FILE   the login password: the file's first line\n"
     "  --window MS            search answer window, 100-60000 ms (default 3000)\n"
     "  --format FORMAT        output: table (default), csv or json\n"
     "  --timeout SECONDS      overall limit of the command (default: upgrade 1200, import\n"
@@ -21,6 +24,12 @@ const char *const kGlobalHelp =
     "  --burn-stall SECONDS   upgrade: a burn whose progress stands still this long fails\n"
     "                         (default 300)\n"
     "  --verbose              show the libraries' log lines on standard error\n"
+    "  --rounds K             search K times before acting, 1-20 (default 1; a lossy LAN)\n"
+    "  --expect N             fail (exit 1, nothing sent) when fewer than N cameras are found\n"
+    "  --dry-run              commands that change cameras: print per target what would be\n"
+    "                         sent, send nothing\n"
+    "  --allow-duplicates     act although cameras share a serial number or MAC (warned\n"
+    "                         about on standard error; without it such a run exits 1)\n"
     "Targets (any mix; a camera matching one of them is a target):\n"
     "  --all                  every camera found\n"
     "  --serial SN[,SN...]    by serial number\n"
@@ -39,54 +48,6 @@ const char *const kExitHelp =
     "2 bad usage or a file that fails its check, 130 after Ctrl-C (SIGINT), 143 after\n"
     "SIGTERM.\n";
 
-std::vector<CliCommand> makeCommands()
-{
-    return {
-        {"search", "list every camera that answers one search round", "", "", {}, {}, 0, 0, false},
-        {"status", "connect the cameras and show each one's connection status", "", "", {}, {}, 0, 0,
-         false},
-        {"apply", "apply video, audio, osd, image, lamp, system, user or qwt settings",
-         "KIND [--file SETTINGS.json] [NAME=VALUE...]",
-         "Fields not given keep the program's default values. NAME is a record field;\n"
-         "'camtally-cli apply KIND --help' lists the fields of KIND.\n",
-         {"--file"}, {}, 1, -1, true},
-        {"set-ip", "set addresses: DHCP, one static address, or a range from a start",
-         "dhcp | static ADDRESS | range START  [submask=M] [gateway=G] [dns=D] [lockDefault=0|1]",
-         "range gives the targets consecutive addresses from START in target order,\n"
-         "wrapping to START after .254. Unset fields keep the default network record\n"
-         "(mask 255.255.255.0, gateway 192.168.0.1, DNS 114.114.114.114).\n",
-         {}, {}, 1, -1, true},
-        {"sync-time", "set the cameras' clocks to this computer's time", "", "", {}, {}, 0, 0, true},
-        {"reboot", "reboot the cameras", "", "", {}, {}, 0, 0, true},
-        {"reset", "factory reset", "--simple | --full", "", {}, {"--simple", "--full"}, 0, 0, true},
-        {"clear-custom", "erase customisation data", "[--reset]",
-         "--reset  full reset after a successful erase\n", {}, {"--reset"}, 0, 0, true},
-        {"login", "log the cameras in again with new credentials", "--new-password TEXT [--new-user NAME]",
-         "The targets are reached with --user/--password, then logged in again with the\n"
-         "new login (nothing is changed on the cameras). RESULT is the connection status\n"
-         "after that login (ConnectSucceed, AuthFail, ...).\n",
-         {"--new-user", "--new-password"}, {}, 0, 0, true},
-        {"factory-test-mode", "switch the cameras to factory-test mode", "[--mode N]",
-         "--mode N  the mode value sent (default 1)\n", {"--mode"}, {}, 0, 0, true},
-        {"upgrade", "upgrade the firmware, with progress per camera", "FIRMWARE.rom [--reset]",
-         "The file is checked before anything is sent. After the upgrade each camera is\n"
-         "rebooted, or fully reset with --reset; search rounds then wait (within --timeout)\n"
-         "until it answers again, and VERSION shows the version it reports. A camera that\n"
-         "does not come back ends with NotBack.\n",
-         {}, {"--reset"}, 1, 1, true},
-        {"import", "import a configuration and/or customisation file",
-         "[--config FILE] [--custom FILE] [--reset]",
-         "Both files are checked before anything is sent; the customisation goes first.\n"
-         "--reset  full reset after the import\n",
-         {"--config", "--custom"}, {"--reset"}, 0, 0, true},
-        {"record", "record one camera's live stream into an MP4 file",
-         "--seconds N --out FILE.mp4 [--stream main|sub]",
-         "The targets must select exactly one camera. N is 1 to 3600.\n",
-         {"--seconds", "--out", "--stream"}, {}, 0, 0, true},
-        {"urls", "show each camera's web and RTSP addresses", "", "", {}, {}, 0, 0, false},
-    };
-}
-
 QString fieldsHelp()
 {
     QString text = QStringLiteral("Fields per kind:\n");
@@ -98,6 +59,71 @@ QString fieldsHelp()
             text += QStringLiteral("    %1  %2\n").arg(QString::fromLatin1(f.name), -16).arg(fieldValueHelp(f));
     }
     return text;
+}
+
+std::vector<CliCommand> makeCommands()
+{
+    return {
+        {"search", "list every camera that answers one search round", "", "", {}, {}, 0, 0, false,
+         plainRunner(&runSearch), nullptr},
+        {"status", "connect the cameras and show each one's connection status", "", "", {}, {}, 0, 0,
+         false, plainRunner(&runStatus), nullptr},
+        {"apply", "apply video, audio, osd, image, lamp, system, user or qwt settings",
+         "KIND [--file SETTINGS.json] [NAME=VALUE...]",
+         "Fields not given keep the program's default values. NAME is a record field;\n"
+         "'camtally-cli apply KIND --help' lists the fields of KIND.\n",
+         {"--file"}, {}, 1, -1, true, batchRunner(&BatchPlan::planApply), &fieldsHelp},
+        {"set-ip", "set addresses: DHCP, one static address, or a range from a start",
+         "dhcp | static ADDRESS | range START  [submask=M] [gateway=G] [dns=D] [lockDefault=0|1]",
+         "static is for one camera; range gives the targets consecutive addresses from\n"
+         "START in target order, up to .254 and never wrapping (too few addresses left:\n"
+         "refused). Addresses, mask and gateway are checked before anything is sent: no\n"
+         "0.0.0.0, multicast, broadcast, subnet network or broadcast address, a contiguous\n"
+         "mask, a gateway on the address's subnet. Unset fields keep the default network\n"
+         "record (mask 255.255.255.0, gateway 192.168.0.1, DNS 114.114.114.114).\n",
+         {}, {}, 1, -1, true, batchRunner(&BatchPlan::planSetIp), nullptr},
+        {"sync-time", "set the cameras' clocks to this computer's time", "", "", {}, {}, 0, 0, true,
+         batchRunner(&BatchPlan::planSyncTime), nullptr},
+        {"reboot", "reboot the cameras", "", "", {}, {}, 0, 0, true, batchRunner(&BatchPlan::planReboot), nullptr},
+        {"reset", "factory reset", "--simple | --full", "", {}, {"--simple", "--full"}, 0, 0, true,
+         batchRunner(&BatchPlan::planReset), nullptr},
+        {"clear-custom", "erase customisation data", "[--reset]",
+         "--reset  full reset after a successful erase\n", {}, {"--reset"}, 0, 0, true,
+         batchRunner(&BatchPlan::planClearCustom), nullptr},
+        {"login", "log the cameras in again with new credentials", "--new-password TEXT [--new-user NAME]",
+         "The targets are reached with --user/--password, then logged in again with the\n"
+         "new login (nothing is changed on the cameras). RESULT is the connection status\n"
+         "after that login (ConnectSucceed, AuthFail, ...).\n",
+         {"--new-user", "--new-password"}, {}, 0, 0, true, batchRunner(&BatchPlan::planLogin), nullptr},
+        {"factory-test-mode", "switch every camera on the segment to factory-test mode", "--all [--mode N]",
+         "The command is segment-wide: the camera library's LAN command names no camera,\n"
+         "so every camera on the segment takes it whatever the targets. --all is required.\n"
+         "--mode N  the mode value sent (default 1)\n", {"--mode"}, {}, 0, 0, true,
+         batchRunner(&BatchPlan::planFactoryTestMode), nullptr},
+        {"upgrade", "upgrade the firmware, with progress per camera", "FIRMWARE.rom [--reset] [--force]",
+         "The file is checked before anything is sent. After the upgrade each camera is\n"
+         "rebooted, or fully reset with --reset; search rounds then wait (within --timeout)\n"
+         "until it answers again, and VERSION shows the version it reports. A camera that\n"
+         "does not come back ends with NotBack. A camera that reports no second model\n"
+         "passes every file's model check: upgrading it needs --force, and its row says\n"
+         "it was forced.\n",
+         {}, {"--reset", "--force"}, 1, 1, true, batchRunner(&BatchPlan::planUpgrade), nullptr},
+        {"import", "import a configuration and/or customisation file",
+         "[--config FILE] [--custom FILE] [--reset]",
+         "Both files are checked before anything is sent; the customisation goes first.\n"
+         "--reset  full reset after the import\n",
+         {"--config", "--custom"}, {"--reset"}, 0, 0, true, batchRunner(&BatchPlan::planImport), nullptr},
+        {"record", "record one camera's live stream into an MP4 file",
+         "--seconds N --out FILE.mp4 [--stream main|sub] [--no-fragments]",
+         "The targets must select exactly one camera. N is 1 to 3600.\n"
+         "The file is a fragmented MP4, playable up to its last fragment (about one key\n"
+         "frame interval) even when the recording is cut off; --no-fragments writes a plain\n"
+         "MP4 instead, playable only once it is complete. A failed write (full disk, file\n"
+         "size limit) ends the recording with exit status 1.\n",
+         {"--seconds", "--out", "--stream"}, {"--no-fragments"}, 0, 0, true, recordRunner(), nullptr},
+        {"urls", "show each camera's web and RTSP addresses", "", "", {}, {}, 0, 0, false,
+         plainRunner(&runUrls), nullptr},
+    };
 }
 
 } // namespace
@@ -138,8 +164,8 @@ QString commandHelp(const CliCommand &command)
         text += QStringLiteral("\n") + QString::fromLatin1(command.details);
     if (command.needsTargets)
         text += QStringLiteral("\nNeeds targets: --all, --serial, --address or --model.\n");
-    if (QLatin1String(command.name) == QLatin1String("apply"))
-        text += QStringLiteral("\n") + fieldsHelp();
+    if (command.moreHelp)
+        text += QStringLiteral("\n") + command.moreHelp();
     text += QStringLiteral("\n") + QString::fromLatin1(kGlobalHelp) + QStringLiteral("\n") +
             QString::fromLatin1(kExitHelp);
     return text;

@@ -6,12 +6,13 @@
 
 #include "clicommands.h"
 #include "ipv4.h"
+#include "textinput.h"
 
 namespace {
 
-const QStringList kGlobalValueOptions = {"--interfaces", "-i", "--user", "--password", "--window",
-                                         "--format", "--timeout", "--burn-stall", "--serial", "--address", "--model"};
-const QStringList kGlobalFlags = {"--all", "--verbose", "--help", "-h"};
+const QStringList kGlobalValueOptions = {"--interfaces", "-i", "--user", "--password", "--password-file",
+                                         "--window", "--format", "--timeout", "--burn-stall", "--serial",
+                                         "--address", "--model", "--rounds", "--expect"};
 
 QStringList splitList(const QString &text)
 {
@@ -35,6 +36,12 @@ bool setGlobal(CliOptions *o, const QString &name, const QString &value, QString
     } else if (name == QLatin1String("--password")) {
         o->password = value;
         o->passwordGiven = true;
+    } else if (name == QLatin1String("--password-file")) {
+        o->passwordFile = value;
+    } else if (name == QLatin1String("--rounds")) {
+        return parseBoundedInt(name, value, 1, 20, &o->rounds, error);
+    } else if (name == QLatin1String("--expect")) {
+        return parseBoundedInt(name, value, 1, 100000, &o->expect, error);
     } else if (name == QLatin1String("--window")) {
         return parseBoundedInt(name, value, 100, 60000, &o->windowMs, error);
     } else if (name == QLatin1String("--timeout")) {
@@ -87,6 +94,10 @@ bool setFlag(CliOptions *o, const QString &name, QString *error)
         o->targets.all = true;
     else if (name == QLatin1String("--verbose"))
         o->verbose = true;
+    else if (name == QLatin1String("--dry-run"))
+        o->dryRun = true;
+    else if (name == QLatin1String("--allow-duplicates"))
+        o->allowDuplicates = true;
     else if (name == QLatin1String("--help") || name == QLatin1String("-h"))
         o->help = true;
     else if (o->command && o->command->flagOptions.contains(name))
@@ -99,7 +110,42 @@ bool setFlag(CliOptions *o, const QString &name, QString *error)
     return true;
 }
 
+// An environment variable's value, when it is set and not empty.
+bool fromEnvironment(const char *name, QString *value, QString *error)
+{
+    const QByteArray bytes = qgetenv(name);
+    return !bytes.isEmpty() && decodeUtf8(bytes, QString::fromLatin1(name), value, error);
+}
+
 } // namespace
+
+bool resolvePasswords(CliOptions *o, QString *error)
+{
+    QString text;
+    error->clear();
+    if (!o->passwordFile.isEmpty() && o->passwordGiven) {
+        *error = QStringLiteral("give --password or --password-file, not both");
+        return false;
+    }
+    if (!o->passwordFile.isEmpty()) {
+        QByteArray bytes;
+        if (!readTextFile(o->passwordFile, &bytes, error))
+            return false;
+        // The first line, without its line end.
+        o->password = QString::fromUtf8(bytes).section(QLatin1Char('\n'), 0, 0);
+        if (o->password.endsWith(QLatin1Char('\r')))
+            o->password.chop(1);
+        o->passwordGiven = true;
+    } else if (!o->passwordGiven && fromEnvironment("CAMTALLY_PASSWORD", &text, error)) {
+        o->password = text;
+        o->passwordGiven = true;
+    }
+    const QString newPassword = QStringLiteral("--new-password");
+    if (o->command && o->command->valueOptions.contains(newPassword) && !o->values.contains(newPassword) &&
+        fromEnvironment("CAMTALLY_NEW_PASSWORD", &text, error))
+        o->values.insert(newPassword, text);
+    return error->isEmpty();
+}
 
 bool parseBoundedInt(const QString &option, const QString &text, int min, int max, int *value,
                      QString *error)

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
 #include <QVariant>
 #include <cstdio>
 
@@ -28,9 +30,9 @@ constexpr int kTransferWindDownMs = 60000;
 } // namespace
 
 CliSession::CliSession(const CliOptions &options, QObject *parent)
-    : QObject(parent), options_(options)
+    : QObject(parent), options_(options),
+      host_([this](const std::function<bool()> &done, int timeoutMs) { return waitUntil(done, timeoutMs, false); })
 {
-    workerThread_.setObjectName(QStringLiteral("ct-worker"));
 }
 
 CliSession::~CliSession()
@@ -54,13 +56,10 @@ bool CliSession::start(QString *error)
                 if (command == CmdConnect || command == CmdReconnect)
                     connectOutcomes_.insert(key, outcome);
             });
-    IPCWorker *worker = IPCWorker::instance();
-    if (!worker->init()) {
+    if (!host_.start()) {
         *error = QStringLiteral("the camera library did not start");
         return false;
     }
-    worker->moveToThread(&workerThread_);
-    workerThread_.start();
     started_ = true;
     // An interface that is still coming up (or none at all) makes the search fail; give it
     // a few seconds before giving up.
@@ -76,24 +75,47 @@ bool CliSession::start(QString *error)
 QList<SearchRecord> CliSession::searchRound(bool connect)
 {
     QList<SearchRecord> found;
+    QSet<QString> foundSerials;
+    QSet<QString> answerKeys;
+    answers_.clear();
     SearchUpkeep upkeep;
     const TargetSelection selection = options_.targets;
     const bool everything = selection.isEmpty();
     upkeep.setRecordFilter([&](const SearchRecord &record) {
         if (!everything && !selection.accepts(record))
             return false;
-        found << record;
+        if (!foundSerials.contains(serialOf(record))) {
+            foundSerials.insert(serialOf(record));
+            found << record;
+        }
         return connect;
     });
     bool processed = false;
     QObject::connect(&upkeep, &SearchUpkeep::roundProcessed, this, [&processed]() { processed = true; });
-    upkeep.startRound(options_.windowMs);
-    waitUntil([&processed]() { return processed; }, options_.windowMs + 5000);
-    // Stopped early: the answers so far still name the targets the rows are printed for.
-    if (!processed && stopping())
-        upkeep.processResults();
+    for (int round = 0; round < options_.rounds && !stopping(); ++round) {
+        processed = false;
+        upkeep.startRound(options_.windowMs);
+        waitUntil([&processed]() { return processed; }, options_.windowMs + 5000);
+        // Stopped early: the answers so far still name the targets the rows are printed for.
+        if (!processed && stopping())
+            upkeep.processResults();
+        for (const SearchRecord &r : ZEPLSdk::getSearchAnswers()) {
+            const QString key = serialOf(r) + QLatin1Char(' ') + textField(r.mac, sizeof r.mac) + QLatin1Char(' ') +
+                                addressOf(r);
+            if (!answerKeys.contains(key)) {
+                answerKeys.insert(key);
+                answers_ << r;
+            }
+        }
+    }
     selection.sort(found);
     return found;
+}
+
+void CliSession::connectTargets(const QList<SearchRecord> &targets)
+{
+    SearchUpkeep upkeep;
+    upkeep.processResults(targets);
 }
 
 void CliSession::waitConnections(const QList<SearchRecord> &targets, int timeoutMs)
@@ -147,8 +169,8 @@ void CliSession::noticeStop()
 
 bool CliSession::connectSettled(ChannelStatus status)
 {
-    return status == 1 || (status >= 2 && status <= 8) || status == ChannelConnectFailed ||
-           status == ChannelUnsupported;
+    return status == ChannelConnected || (status >= ChannelNoService && status <= ChannelLost) ||
+           status == ChannelConnectFailed || status == ChannelUnsupported;
 }
 
 CmdOutcome CliSession::loginOutcome(const QString &key, ChannelStatus status) const
@@ -170,41 +192,19 @@ bool CliSession::connectOutcome(const QString &key, CmdOutcome *outcome) const
     return true;
 }
 
-// The SDK must not be released while a transfer thread is still inside the library; a
-// burning camera is never cut off, so this may take up to the burn's own limits.
-void CliSession::waitForTransfers()
-{
-    IPCWorker *worker = IPCWorker::instance();
-    waitUntil([worker]() { return worker->runningTransfers().isEmpty(); },
-              options_.burnStallS * 1000 + kTransferWindDownMs, false);
-}
-
 bool CliSession::stop()
 {
     if (!started_)
         return true;
     started_ = false;
-    waitForTransfers();
-    bool disconnected = false;
-    auto conn = QObject::connect(IPCEvent::instance(), &IPCEvent::sig_cmdFinished, this,
-                                 [&disconnected](int command, const QString &, int, const CmdOutcome &) {
-                                     if (command == CmdDisconnectAll)
-                                         disconnected = true;
-                                 });
-    Q_EMIT IPCEvent::instance()->sig_sendCommand(CmdDisconnectAll, QVariant(), QVariant(), QVariant());
-    // Commands queued before it (a slow camera each) run first; never wait forever.
-    waitUntil([&disconnected]() { return disconnected; }, 60000, false);
-    QObject::disconnect(conn);
-    workerThread_.quit();
-    const bool workerEnded = workerThread_.wait(10000);
-    const QStringList running = IPCWorker::instance()->runningTransfers();
-    if (!running.isEmpty() || !workerEnded) {
-        std::fprintf(stderr, "camtally-cli: still running at exit: %s\n",
-                     (running.isEmpty() ? QStringLiteral("the device worker") : running.join(QLatin1String(", ")))
-                         .toLocal8Bit()
-                         .constData());
-        return false;
-    }
-    ZEPLSdk::release();
-    return true;
+    WorkerHost::Limits limits;
+    limits.transfersMs = options_.burnStallS * 1000 + kTransferWindDownMs;
+    if (host_.stop(limits))
+        return true;
+    const QStringList &running = host_.transfersLeft();
+    std::fprintf(stderr, "camtally-cli: still running at exit: %s\n",
+                 (running.isEmpty() ? QStringLiteral("the device worker") : running.join(QLatin1String(", ")))
+                     .toLocal8Bit()
+                     .constData());
+    return false;
 }

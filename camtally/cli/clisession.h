@@ -10,13 +10,13 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 #include <functional>
 
 #include "clioptions.h"
 #include "cmdoutcome.h"
 #include "lxzepl/zepl_params.h"
 #include "lxzepl/zepl_types.h"
+#include "workerhost.h"
 
 using SearchRecord = _tag_wqs_lan_search_userdata_s;
 
@@ -31,10 +31,17 @@ public:
     // Sets the interface override, the default login and the burn stall limit, starts the
     // SDK and the worker.
     bool start(QString *error);
-    // One search round. Returns the selected cameras that answered, in target order. With
-    // connect they are in the device map and their connects are queued; without, nothing
-    // is connected. A stop signal ends the answer window early.
+    // The search: --rounds rounds, one after the other. Returns the selected cameras that
+    // answered in any round, one per serial number, in target order. With connect they are
+    // in the device map and their connects are queued; without, nothing is connected. A
+    // stop signal ends the answer window early.
     QList<SearchRecord> searchRound(bool connect);
+    // Every distinct answer of the last search (serial number, MAC, address), selected or
+    // not, also those that share a serial number; in the order they came.
+    const QList<SearchRecord> &answers() const { return answers_; }
+    // Puts the targets of a search made without connect into the device map and queues
+    // their connects.
+    void connectTargets(const QList<SearchRecord> &targets);
     // Waits (bounded) until every camera is connected or its connect failed for good.
     void waitConnections(const QList<SearchRecord> &targets, int timeoutMs);
     // Runs the event loop until done() or the time is up (or, with returnOnStop, a stop
@@ -68,12 +75,12 @@ public:
 
 private:
     void noticeStop();
-    void waitForTransfers();
 
     const CliOptions &options_;
-    QThread workerThread_;
+    WorkerHost host_;
     bool started_ = false;
     int stopNoted_ = 0;
     std::function<QString()> stopNotice_;
     QHash<QString, CmdOutcome> connectOutcomes_;
+    QList<SearchRecord> answers_;
 };

@@ -1,11 +1,14 @@
 /*
- * commandruns.h - what each command of camtally-cli does once the engine runs: search,
- * list, connect, act on the targets or record, and print the rows. Each returns the exit
- * status.
+ * commandruns.h - what each command of camtally-cli does: check its words before the
+ * network is touched, then, once the engine runs, search, list, connect, act on the targets
+ * or record, and print the rows. Each run returns the exit status. The command table
+ * (clicommands.cpp) names each command's runner.
  */
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "batchplan.h"
 #include "clioptions.h"
@@ -33,7 +36,24 @@ struct RecordRequest {
     int seconds = 0;
     StreamChannel channel = MainStream;
     QString path;
+    bool fragments = true; // fragmented MP4 unless --no-fragments
 };
 // Checks what record needs before the network is touched.
 bool prepareRecord(const CliOptions &options, RecordRequest *request, QString *error);
 int runRecord(CliSession &session, const CliOptions &options, const RecordRequest &request);
+
+// One command's run: prepare() checks what it needs before the network is touched (false
+// with *error: bad usage), run() acts once the engine has started.
+class CommandRun {
+public:
+    virtual ~CommandRun() = default;
+    virtual bool prepare(const CliOptions &options, QString *error);
+    virtual int run(CliSession &session, const CliOptions &options) = 0;
+};
+using CommandRunner = std::function<std::unique_ptr<CommandRun>()>;
+
+// The runners the command table names: a command that needs no preparation, one that
+// sends the plan of this planner to every target, and record.
+CommandRunner plainRunner(int (*run)(CliSession &session, const CliOptions &options));
+CommandRunner batchRunner(BatchPlan::Planner planner);
+CommandRunner recordRunner();

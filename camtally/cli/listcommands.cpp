@@ -9,6 +9,7 @@
 #include "devicemap.h"
 #include "devicetexts.h"
 #include "devparams.h"
+#include "foundchecks.h"
 #include "lxzepl/ZEPLDevice.h"
 #include "outcometable.h"
 #include "resulttable.h"
@@ -41,9 +42,25 @@ int rowsStatus(bool allOk, int targets, int rows)
     return allOk && targets > 0 ? cliexit::kOk : cliexit::kFailed;
 }
 
+// Every selected answer, also a second camera with a serial number seen already, in
+// target order.
+static QList<SearchRecord> selectedAnswers(const CliOptions &options, const QList<SearchRecord> &answers)
+{
+    QList<SearchRecord> selected;
+    for (const SearchRecord &r : answers)
+        if (options.targets.isEmpty() || options.targets.accepts(r))
+            selected << r;
+    options.targets.sort(selected);
+    return selected;
+}
+
 int runSearch(CliSession &session, const CliOptions &options)
 {
-    const QList<SearchRecord> found = session.searchRound(false);
+    const QList<SearchRecord> targets = session.searchRound(false);
+    const int refused = checkFound(options, targets, session.answers(), false);
+    if (refused >= 0)
+        return refused;
+    const QList<SearchRecord> found = selectedAnswers(options, session.answers());
     ResultTable table({"serial", "address", "mac", "model", "model2", "version", "cloudId", "p2pId", "lamp",
                        "fullNetcom", "ipAdaptive"},
                       {"SERIAL", "ADDRESS", "MAC", "MODEL", "MODEL2", "VERSION", "CLOUD ID", "P2P ID", "LAMP",
@@ -61,6 +78,9 @@ int runSearch(CliSession &session, const CliOptions &options)
 int runUrls(CliSession &session, const CliOptions &options)
 {
     const QList<SearchRecord> found = session.searchRound(false);
+    const int refused = checkFound(options, found, session.answers(), false);
+    if (refused >= 0)
+        return refused;
     ResultTable table({"serial", "address", "web", "rtsp"}, {"SERIAL", "ADDRESS", "WEB", "RTSP"});
     for (const SearchRecord &r : found) {
         ZEPLDevice device;
@@ -80,7 +100,11 @@ int runUrls(CliSession &session, const CliOptions &options)
 
 int runStatus(CliSession &session, const CliOptions &options)
 {
-    const QList<SearchRecord> found = session.searchRound(true);
+    const QList<SearchRecord> found = session.searchRound(false);
+    const int refused = checkFound(options, found, session.answers(), false);
+    if (refused >= 0)
+        return refused;
+    session.connectTargets(found);
     session.waitConnections(found, kConnectWaitMs);
     // Connects that end right after the wait still report their outcome.
     session.pump();
@@ -89,7 +113,7 @@ int runStatus(CliSession &session, const CliOptions &options)
     for (const SearchRecord &r : found) {
         const DevicePtr device = DeviceMap::find(serialOf(r));
         const ChannelStatus status = device ? device->getConnectStatus() : ChannelStatus(ChannelIdle);
-        allOk = allOk && status == 1;
+        allOk = allOk && status == ChannelConnected;
         const QString text = channelStatusText(status);
         table.add({serialOf(r), addressOf(r), text.isEmpty() ? QStringLiteral("NotConnected") : text,
                    session.loginOutcome(serialOf(r), status), QString(), QString()});

@@ -8,19 +8,18 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "batchplan.h"
 #include "clicommands.h"
 #include "clioptions.h"
 #include "clisession.h"
 #include "commandruns.h"
 #include "defaultparams.h"
 #include "devparams.h"
-#include "log.h"
+#include "lxzepl/ZEPLSdk.h"
 #include "stopsignals.h"
+#include "textinput.h"
 
 namespace {
 
-void quietZeplLog(const char *, size_t, void *) {}
 void quietQtLog(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 int usageError(const QString &text, const CliOptions &options)
@@ -31,20 +30,6 @@ int usageError(const QString &text, const CliOptions &options)
     return cliexit::kUsage;
 }
 
-int runCommand(CliSession &session, const CliOptions &options, const BatchPlan &plan, const RecordRequest &record)
-{
-    const QString name = QString::fromLatin1(options.command->name);
-    if (name == QLatin1String("search"))
-        return runSearch(session, options);
-    if (name == QLatin1String("urls"))
-        return runUrls(session, options);
-    if (name == QLatin1String("status"))
-        return runStatus(session, options);
-    if (name == QLatin1String("record"))
-        return runRecord(session, options, record);
-    return runBatch(session, options, plan);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,7 +37,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     CliOptions options;
     QString error;
-    if (!parseCliOptions(app.arguments().mid(1), &options, &error))
+    QStringList args;
+    if (!decodeArguments(argc, argv, &args, &error) || !parseCliOptions(args, &options, &error))
         return usageError(error, options);
     if (options.help) {
         const QString text = options.command ? commandHelp(*options.command) : generalHelp();
@@ -60,24 +46,20 @@ int main(int argc, char **argv)
         return cliexit::kOk;
     }
     if (!options.verbose) {
-        zepl_log_set_sink(&quietZeplLog, nullptr);
+        ZEPLSdk::setLibraryLogQuiet(true);
         qInstallMessageHandler(&quietQtLog);
     }
     registerDevParaTypes();
     initDefaultParams(defaultParams());
-    const QString name = QString::fromLatin1(options.command->name);
-    const bool batch = options.command->needsTargets && name != QLatin1String("record");
-    BatchPlan plan;
-    RecordRequest record;
-    if ((batch && !plan.prepare(options, &error)) ||
-        (name == QLatin1String("record") && !prepareRecord(options, &record, &error)))
+    const std::unique_ptr<CommandRun> command = options.command->runner();
+    if (!resolvePasswords(&options, &error) || !command->prepare(options, &error))
         return usageError(error, options);
 
     installStopSignals();
     CliSession session(options);
     int status = cliexit::kFailed;
     if (session.start(&error))
-        status = runCommand(session, options, plan, record);
+        status = command->run(session, options);
     else if (stopSignal() == 0)
         printErr(error);
     const bool released = session.stop();

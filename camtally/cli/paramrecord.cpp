@@ -216,6 +216,12 @@ uint32_t ParamRecord::ipv4Value(const QString &name) const
     return static_cast<uint32_t>(intValue(name));
 }
 
+QString ParamRecord::textValue(const QString &name) const
+{
+    const FieldInfo *f = findField(kind_, name);
+    return f && f->type == FieldType::Text ? textField(at(*f), static_cast<size_t>(f->max)) : QString();
+}
+
 void ParamRecord::setIntValue(const QString &name, int32_t value)
 {
     if (const FieldInfo *f = findField(kind_, name))

@@ -36,6 +36,7 @@ public:
 
     int32_t intValue(const QString &name) const;
     uint32_t ipv4Value(const QString &name) const;
+    QString textValue(const QString &name) const;
     void setIntValue(const QString &name, int32_t value);
     void setIpv4Value(const QString &name, uint32_t value);
 

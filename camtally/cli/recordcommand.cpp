@@ -1,14 +1,17 @@
 /*
- * recordcommand.cpp - the record command: stream ring to MP4 file, and its row.
+ * recordcommand.cpp - the record command: a live stream (read by lxzepl's ZEPLStreamReader)
+ * to an MP4 file, and its row.
  */
 #include "recordcommand.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
-#include <vector>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "commandruns.h"
+#include "lxzepl/ZEPLStreamReader.h"
 #include "outcometable.h"
 #include "skorel_mp4.h"
 #include "stopsignals.h"
@@ -19,36 +22,41 @@ constexpr int kConnectWaitMs = 10000;
 constexpr int kOpenTimeoutMs = 5000;
 constexpr int kReadWaitMs = 500;
 constexpr int kGraceMs = 10000;
-// The ring of the main stream holds 2 MiB; a frame never exceeds it.
-constexpr size_t kFrameRoom = (2u << 20) + 64;
-// Audio records carry this constant as their fifth word; a video attribute is 16-bit.
-constexpr uint32_t kAudioMarkerWord = 0x10000;
-
-bool waitStreamConnected(const DevicePtr &device, StreamChannel channel)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kOpenTimeoutMs) {
-        if (device->getStreamStatus(channel) == 1)
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
 
 class Mp4Sink {
 public:
     Mp4Sink() = default;
     Mp4Sink(const Mp4Sink &) = delete;
     Mp4Sink &operator=(const Mp4Sink &) = delete;
-    ~Mp4Sink() { skorel_close_mp4_file(writer_); }
-    bool open(const QString &path, const _tag_venc_param_s &v, const _tag_aenc_param_s &a)
+    ~Mp4Sink() { close(); }
+    bool open(const QString &path, const _tag_venc_param_s &v, const _tag_aenc_param_s &a, bool fragments)
     {
         skorel_mp4_video_param_t video{static_cast<uint32_t>(v.codec), v.width, v.height};
         skorel_mp4_audio_param_t audio{static_cast<uint32_t>(a.codec), a.sample_rate, a.bit_width, a.channels};
         hasAudio_ = (a.codec == 33 || a.codec == 34) && a.sample_rate > 0 && a.channels > 0 && a.bit_width > 0;
-        writer_ = skorel_create_mp4_file(path.toLocal8Bit().constData(), &video, hasAudio_ ? &audio : nullptr);
+        writer_ = skorel_create_mp4_file_ex(path.toLocal8Bit().constData(), &video, hasAudio_ ? &audio : nullptr,
+                                            fragments ? SKOREL_MP4_FRAGMENTED : 0u);
         return writer_ != nullptr;
+    }
+    // Writes what is left (the index or the last fragment) and closes: 0, or the failure.
+    int close()
+    {
+        if (!writer_)
+            return 0;
+        if (errno_ == 0)
+            errno_ = skorel_mp4_file_error(writer_);
+        const int ret = skorel_close_mp4_file(writer_);
+        if (ret != SKOREL_MP4_OK && errno_ == 0)
+            errno_ = errno; // the close's own failure (set by skorel)
+        writer_ = nullptr;
+        return ret;
+    }
+    // Why the file failed, as the system says it ("No space left on device").
+    QString failureText()
+    {
+        if (writer_ && errno_ == 0)
+            errno_ = skorel_mp4_file_error(writer_);
+        return errno_ != 0 ? QString::fromLocal8Bit(std::strerror(errno_)) : QStringLiteral("write failed");
     }
     bool isOpen() const { return writer_ != nullptr; }
     bool hasAudio() const { return hasAudio_; }
@@ -58,6 +66,7 @@ public:
 private:
     skorel_mp4_writer_t *writer_ = nullptr;
     bool hasAudio_ = false;
+    int errno_ = 0;
 };
 
 struct Recording {
@@ -68,6 +77,7 @@ struct Recording {
     qint64 startedMs = -1; // clock time of the first written frame
     bool useFrameTimes = true;
     bool h265 = false;
+    bool fragments = true;
     RecordOutcome outcome;
 
     int64_t timeOf(const _tag_wqp_frame_header *h) const
@@ -75,7 +85,8 @@ struct Recording {
         return useFrameTimes ? static_cast<int64_t>(h->attr64) : clock.elapsed();
     }
     bool onVideo(const _tag_wqp_frame_header *h, const QString &path);
-    void onAudio(const _tag_wqp_frame_header *h);
+    bool onAudio(const _tag_wqp_frame_header *h, const QString &path);
+    bool writeFailed(int ret, const QString &path);
 };
 
 bool Recording::onVideo(const _tag_wqp_frame_header *h, const QString &path)
@@ -90,7 +101,7 @@ bool Recording::onVideo(const _tag_wqp_frame_header *h, const QString &path)
         if (!isKeyAccessUnit(data, h->data_length, h265) || (venc.codec != 1 && venc.codec != 2) ||
             venc.width <= 0 || venc.height <= 0)
             return true; // wait for the encoder report and a key frame
-        if (!sink.open(path, venc, aenc)) {
+        if (!sink.open(path, venc, aenc, fragments)) {
             outcome.text = QStringLiteral("cannot create '%1'").arg(path);
             return false;
         }
@@ -100,22 +111,32 @@ bool Recording::onVideo(const _tag_wqp_frame_header *h, const QString &path)
     const int ret = sink.video(data, h->data_length, timeOf(h), key);
     if (ret == SKOREL_MP4_NOT_READY)
         return true;
-    if (ret != SKOREL_MP4_OK) {
-        outcome.text = QStringLiteral("writing '%1' failed (%2)").arg(path).arg(ret);
-        return false;
-    }
+    if (ret != SKOREL_MP4_OK)
+        return !writeFailed(ret, path);
     if (startedMs < 0)
         startedMs = clock.elapsed();
     ++outcome.videoFrames;
     return true;
 }
 
-void Recording::onAudio(const _tag_wqp_frame_header *h)
+// A failed write ends the recording with the system's reason. True when ret is a failure.
+bool Recording::writeFailed(int ret, const QString &path)
 {
+    if (ret == SKOREL_MP4_OK || ret == SKOREL_MP4_NOT_READY)
+        return false;
+    outcome.text = QStringLiteral("WriteFailed: writing '%1' failed: %2").arg(path, sink.failureText());
+    return true;
+}
+
+bool Recording::onAudio(const _tag_wqp_frame_header *h, const QString &path)
+{
+    // Audio before the first stored picture is left out: both tracks start together.
     if (startedMs < 0 || !sink.hasAudio())
-        return;
-    if (sink.audio(reinterpret_cast<const uint8_t *>(h + 1), h->data_length, timeOf(h)) == SKOREL_MP4_OK)
+        return true;
+    const int ret = sink.audio(reinterpret_cast<const uint8_t *>(h + 1), h->data_length, timeOf(h));
+    if (ret == SKOREL_MP4_OK)
         ++outcome.audioFrames;
+    return !writeFailed(ret, path);
 }
 
 } // namespace
@@ -140,18 +161,20 @@ bool isKeyAccessUnit(const uint8_t *data, size_t length, bool h265)
     return false;
 }
 
-RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int seconds, const QString &path)
+RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int seconds, const QString &path,
+                           bool fragments)
 {
-    Recording rec{device, channel, {}, {}, -1, true, false, {}};
-    if (device->openStream(channel, kOpenTimeoutMs) != LXt_Success || !waitStreamConnected(device, channel)) {
-        device->closeStream(channel);
+    Recording rec{device, channel, {}, {}, -1, true, false, fragments, {}};
+    // Past a file size limit a write fails with EFBIG instead of the signal ending us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    ZEPLStreamReader::Options options;
+    options.connectWaitMs = kOpenTimeoutMs;
+    options.readWaitMs = kReadWaitMs;
+    ZEPLStreamReader reader(*device, channel, options);
+    if (reader.open() != ZEPLStreamReader::Opened) {
         rec.outcome.text = QStringLiteral("OpenStreamFail");
         return rec.outcome;
     }
-    device->enableMediaTransmit(channel, true, true);
-    device->requestVideoIFrame(channel);
-    std::vector<uint8_t> buffer(sizeof(_tag_wqp_frame_header) + kFrameRoom);
-    auto *header = reinterpret_cast<_tag_wqp_frame_header *>(buffer.data());
     const qint64 wantMs = static_cast<qint64>(seconds) * 1000;
     rec.clock.start();
     bool good = true;
@@ -162,20 +185,21 @@ RecordOutcome recordStream(const DevicePtr &device, StreamChannel channel, int s
             rec.outcome.aborted = true;
             break;
         }
-        const LXt_Error ret = device->readFrame(channel, header, buffer.size(), kReadWaitMs);
-        // A frame larger than any the ring can hold was skipped (and logged) by readFrame;
-        // the stream goes on with the next one.
-        if (ret == LXt_Timeout || ret == LXt_FrameTooLarge)
+        ZEPLStreamFrame frame;
+        const ZEPLStreamReader::Result ret = reader.next(&frame);
+        if (ret == ZEPLStreamReader::NoFrame)
             continue;
-        if (ret != LXt_Success)
-            break;
-        if (header->words[4] == kAudioMarkerWord)
-            rec.onAudio(header);
-        else
-            good = rec.onVideo(header, path);
+        if (ret != ZEPLStreamReader::GotFrame)
+            break; // the connection was lost or the ring failed: the stream has ended
+        good = frame.audio ? rec.onAudio(frame.header, path) : rec.onVideo(frame.header, path);
     }
     const bool complete = rec.startedMs >= 0 && rec.clock.elapsed() - rec.startedMs >= wantMs;
-    device->closeStream(channel);
+    reader.close();
+    // The index or the last fragment is written here: its failure fails the recording.
+    if (rec.sink.close() != SKOREL_MP4_OK && good) {
+        good = false;
+        rec.writeFailed(SKOREL_MP4_FAILED, path);
+    }
     RecordOutcome outcome = rec.outcome;
     if (good && complete) {
         outcome.ok = true;
@@ -208,6 +232,7 @@ bool prepareRecord(const CliOptions &options, RecordRequest *request, QString *e
     }
     request->channel = stream == QLatin1String("sub") ? SubStream : MainStream;
     request->path = options.value("--out");
+    request->fragments = !options.flag("--no-fragments");
     const QFileInfo dir(QFileInfo(request->path).absolutePath());
     if (!dir.isDir() || !dir.isWritable()) {
         *error = QStringLiteral("cannot write into '%1'").arg(dir.filePath());
@@ -227,7 +252,7 @@ int runRecord(CliSession &session, const CliOptions &options, const RecordReques
     const DevicePtr device = DeviceMap::find(serialOf(targets[0]));
     RecordOutcome outcome{false, QStringLiteral("NotInDeviceMap"), 0, 0, false};
     if (device && !session.stopping())
-        outcome = recordStream(device, request.channel, request.seconds, request.path);
+        outcome = recordStream(device, request.channel, request.seconds, request.path, request.fragments);
     else if (session.stopping())
         outcome.text = QStringLiteral("Aborted");
     CmdOutcome::Kind kind = outcome.ok ? CmdOutcome::Ok : CmdOutcome::Failed;

@@ -5,8 +5,11 @@
 #include "recordfields.h"
 
 #include "devparams.h"
+#include "valuetables.h"
 
 namespace {
+
+using namespace camvalues;
 
 #define INT_FIELD(REC, M, LO, HI) {#M, offsetof(REC, M), FieldType::Int, LO, HI, {}, false}
 #define CHOICE_FIELD(REC, M, ...) {#M, offsetof(REC, M), FieldType::Int, 0, 0, {__VA_ARGS__}, false}
@@ -14,14 +17,41 @@ namespace {
 #define TEXT_FIELD(REC, M, SECRET) {#M, offsetof(REC, M), FieldType::Text, 0, sizeof(REC::M), {}, SECRET}
 #define IP_FIELD(REC, M) {#M, offsetof(REC, M), FieldType::Ipv4, 0, 0, {}, false}
 
-const std::vector<FieldChoice> kPositions = {
-    {"LeftTop", 0}, {"LeftBottom", 1}, {"RightTop", 2}, {"RightBottom", 3}};
+// A field whose values are one of the value tables of the engine, in the table's order,
+// each named by the command line's word for it.
+#define TABLE_FIELD(REC, M, TABLE, WORDS) \
+    {#M, offsetof(REC, M), FieldType::Int, 0, 0, choicesOf(Table::TABLE, WORDS), false}
+
+std::vector<FieldChoice> choicesOf(Table table, const std::vector<FieldChoice> &words)
+{
+    std::vector<FieldChoice> out;
+    for (const int32_t value : values(table))
+        for (const FieldChoice &w : words)
+            if (w.value == value)
+                out.push_back(w);
+    return out;
+}
+
+// The command line's words for the values of the engine's tables.
+const std::vector<FieldChoice> kResolutionWords = {
+    {"AppDefault", ResolutionAppDefault}, {"352*288", Resolution352x288}, {"640*360", Resolution640x360},
+    {"640*480", Resolution640x480},       {"704*576", Resolution704x576}, {"720P", Resolution720P},
+    {"1080P", Resolution1080P},           {"3MP", Resolution3MP},         {"2K", Resolution2K},
+    {"5MP", Resolution5MP},               {"4K", Resolution4K},           {"800*448", Resolution800x448}};
+const std::vector<FieldChoice> kPositionWords = {
+    {"LeftTop", OsdLeftTop}, {"LeftBottom", OsdLeftBottom}, {"RightTop", OsdRightTop}, {"RightBottom", OsdRightBottom}};
+const std::vector<FieldChoice> kDateWords = {
+    {"YYYY-MM-DD", DateYearMonthDayDash}, {"YYYY/MM/DD", DateYearMonthDaySlash}, {"MM-DD-YYYY", DateMonthDayYearDash},
+    {"MM/DD/YYYY", DateMonthDayYearSlash}, {"DD-MM-YYYY", DateDayMonthYearDash}, {"DD/MM/YYYY", DateDayMonthYearSlash}};
+const std::vector<FieldChoice> kTimeWords = {{"12-hour", Time12Hour}, {"24-hour", Time24Hour}};
+const std::vector<FieldChoice> kLanguageWords = {
+    {"SimplifiedChinese", LanguageSimplifiedChinese}, {"English", LanguageEnglish},
+    {"Korean", LanguageKorean},   {"TraditionalChinese", LanguageTraditionalChinese},
+    {"Russian", LanguageRussian}, {"Turkish", LanguageTurkish}};
 
 const std::vector<FieldInfo> kVideo = {
-    CHOICE_FIELD(DevVideoPara, mainResolution, {"AppDefault", 0}, {"720P", 5}, {"1080P", 6},
-                 {"3MP", 7}, {"2K", 8}, {"5MP", 9}, {"4K", 10}),
-    CHOICE_FIELD(DevVideoPara, subResolution, {"AppDefault", 0}, {"352*288", 1}, {"640*360", 2},
-                 {"640*480", 3}, {"704*576", 4}, {"800*448", 11}),
+    TABLE_FIELD(DevVideoPara, mainResolution, MainResolution, kResolutionWords),
+    TABLE_FIELD(DevVideoPara, subResolution, SubResolution, kResolutionWords),
     CHOICE_FIELD(DevVideoPara, codec, {"H.264", 0}, {"H.265", 1}),
     BOOL_FIELD(DevVideoPara, lockDefault),
 };
@@ -36,13 +66,12 @@ const std::vector<FieldInfo> kAudio = {
 const std::vector<FieldInfo> kOsd = {
     BOOL_FIELD(DevOSDPara, enable),
     BOOL_FIELD(DevOSDPara, timeEnable),
-    {"timePosition", offsetof(DevOSDPara, timePosition), FieldType::Int, 0, 0, kPositions, false},
-    CHOICE_FIELD(DevOSDPara, dateFormat, {"YYYY-MM-DD", 0}, {"YYYY/MM/DD", 1}, {"MM-DD-YYYY", 2},
-                 {"MM/DD/YYYY", 3}, {"DD-MM-YYYY", 4}, {"DD/MM/YYYY", 5}),
-    CHOICE_FIELD(DevOSDPara, timeFormat, {"12-hour", 0}, {"24-hour", 1}),
+    TABLE_FIELD(DevOSDPara, timePosition, OsdPosition, kPositionWords),
+    TABLE_FIELD(DevOSDPara, dateFormat, DateFormat, kDateWords),
+    TABLE_FIELD(DevOSDPara, timeFormat, TimeFormat, kTimeWords),
     BOOL_FIELD(DevOSDPara, showWeek),
     BOOL_FIELD(DevOSDPara, channelEnable),
-    {"channelPosition", offsetof(DevOSDPara, channelPosition), FieldType::Int, 0, 0, kPositions, false},
+    TABLE_FIELD(DevOSDPara, channelPosition, OsdPosition, kPositionWords),
     TEXT_FIELD(DevOSDPara, channelText, false),
     BOOL_FIELD(DevOSDPara, lockDefault),
 };
@@ -61,9 +90,8 @@ const std::vector<FieldInfo> kLamp = {
 };
 
 const std::vector<FieldInfo> kSystem = {
-    CHOICE_FIELD(DevSystemPara, language, {"SimplifiedChinese", 0}, {"English", 1}, {"Korean", 2},
-                 {"TraditionalChinese", 3}, {"Russian", 4}, {"Turkish", 12}),
-    INT_FIELD(DevSystemPara, timeZone, 0, 33),
+    TABLE_FIELD(DevSystemPara, language, Language, kLanguageWords),
+    INT_FIELD(DevSystemPara, timeZone, kTimeZoneFirst, kTimeZoneLast),
     TEXT_FIELD(DevSystemPara, deviceModel, false),
     BOOL_FIELD(DevSystemPara, lockDefault),
 };

@@ -65,7 +65,10 @@ QString ResultTable::table() const
         QString text;
         for (int i = 0; i < cells.size(); ++i)
             text += i + 1 < cells.size() ? cells[i].leftJustified(widths[static_cast<size_t>(i)] + 2) : cells[i];
-        return text.trimmed() + QLatin1Char('\n');
+        // Only the padding at the end goes: an empty first cell keeps its column.
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text + QLatin1Char('\n');
     };
     QString text = line(headers_);
     for (const QStringList &row : rows_)

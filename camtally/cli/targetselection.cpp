@@ -8,16 +8,6 @@
 #include "devparams.h"
 #include "ipv4.h"
 
-QString serialOf(const _tag_wqs_lan_search_userdata_s &r)
-{
-    return textField(r.serial_no, sizeof r.serial_no);
-}
-
-QString addressOf(const _tag_wqs_lan_search_userdata_s &r)
-{
-    return textField(r.address, sizeof r.address);
-}
-
 namespace {
 
 bool containsText(const QStringList &list, const QString &text)

@@ -8,11 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "devparams.h" // serialOf, addressOf
 #include "lxzepl/zepl_params.h"
-
-// A record's serial number and address as text.
-QString serialOf(const _tag_wqs_lan_search_userdata_s &record);
-QString addressOf(const _tag_wqs_lan_search_userdata_s &record);
 
 class TargetSelection {
 public:

@@ -20,7 +20,6 @@ namespace {
 constexpr int kMinRoundPeriodMs = 3000;
 // A restart shows as run time that fell this many seconds behind our clock.
 constexpr qint64 kRunTimeSlackS = 5;
-constexpr ChannelStatus kConnected = 1;
 
 QString serialText(const _tag_wqs_lan_search_userdata_s &record)
 {
@@ -59,7 +58,7 @@ void UpgradeReturn::poll(qint64 nowMs)
         if (it->back || it->gone)
             continue;
         const DevicePtr device = DeviceMap::find(it.key());
-        if (device && device->getConnectStatus() != kConnected)
+        if (device && device->getConnectStatus() != ChannelConnected)
             it->gone = true;
     }
     if (roundStartMs_ >= 0 && nowMs - roundStartMs_ >= windowMs_) {

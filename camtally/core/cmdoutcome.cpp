@@ -62,17 +62,17 @@ CmdOutcome CmdOutcome::fromDeviceCall(int lxError, int libraryResult, int connec
     if (isCameraCode(libraryResult))
         return of(Refused, libraryResult);
     if (libraryResult == ZEPL_ERR_NO_RESPONSE)
-        return of(connectStatus == ZEPL_CONN_CONNECTED ? Timeout : ConnectionLost, libraryResult);
-    if (libraryResult == ZEPL_ERR_PARAM || libraryResult == ZEPL_ERR_HANDLE || connectStatus != ZEPL_CONN_CONNECTED)
+        return of(connectStatus == ChannelConnected ? Timeout : ConnectionLost, libraryResult);
+    if (libraryResult == ZEPL_ERR_PARAM || libraryResult == ZEPL_ERR_HANDLE || connectStatus != ChannelConnected)
         return of(NotConnected, libraryResult);
     return of(Failed, libraryResult);
 }
 
 CmdOutcome CmdOutcome::fromConnectStatus(int connectStatus)
 {
-    if (connectStatus == ZEPL_CONN_CONNECTED)
+    if (connectStatus == ChannelConnected)
         return of(Ok);
-    if (connectStatus == ZEPL_CONN_AUTH_FAILED)
+    if (connectStatus == ChannelAuthFailed)
         return of(AuthFail);
     if (connectStatus == ChannelConnecting)
         return of(Timeout);

@@ -16,15 +16,15 @@ struct CodeText {
 };
 
 const CodeText kStatusTexts[] = {
-    {1, QT_TRANSLATE_NOOP("FrmIpcBatch", "ConnectSucceed")},
-    {2, QT_TRANSLATE_NOOP("FrmIpcBatch", "NoChannelService")},
-    {3, QT_TRANSLATE_NOOP("FrmIpcBatch", "ExceedConnLimit")},
-    {4, QT_TRANSLATE_NOOP("FrmIpcBatch", "AuthFail")},
-    {5, QT_TRANSLATE_NOOP("FrmIpcBatch", "ConnectTimeout")},
-    {6, QT_TRANSLATE_NOOP("FrmIpcBatch", "DisconnectSucceed")},
-    {7, QT_TRANSLATE_NOOP("FrmIpcBatch", "MasterDisconnect")},
-    {8, QT_TRANSLATE_NOOP("FrmIpcBatch", "AbnormalDisconnect")},
-    {10, QT_TRANSLATE_NOOP("FrmIpcBatch", "DeviceUpgrading")},
+    {ChannelConnected, QT_TRANSLATE_NOOP("FrmIpcBatch", "ConnectSucceed")},
+    {ChannelNoService, QT_TRANSLATE_NOOP("FrmIpcBatch", "NoChannelService")},
+    {ChannelMaxConnections, QT_TRANSLATE_NOOP("FrmIpcBatch", "ExceedConnLimit")},
+    {ChannelAuthFailed, QT_TRANSLATE_NOOP("FrmIpcBatch", "AuthFail")},
+    {ChannelFailed, QT_TRANSLATE_NOOP("FrmIpcBatch", "ConnectTimeout")},
+    {ChannelClosed, QT_TRANSLATE_NOOP("FrmIpcBatch", "DisconnectSucceed")},
+    {ChannelPeerClosed, QT_TRANSLATE_NOOP("FrmIpcBatch", "MasterDisconnect")},
+    {ChannelLost, QT_TRANSLATE_NOOP("FrmIpcBatch", "AbnormalDisconnect")},
+    {ChannelUpgrading, QT_TRANSLATE_NOOP("FrmIpcBatch", "DeviceUpgrading")},
     {ChannelConnecting, QT_TRANSLATE_NOOP("FrmIpcBatch", "Connecting")},
 };
 const char kUnknownStatus[] = QT_TRANSLATE_NOOP("FrmIpcBatch", "Disconnected");

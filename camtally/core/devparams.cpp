@@ -90,3 +90,13 @@ QString textField(const char *field, size_t size)
     const size_t length = end ? static_cast<size_t>(static_cast<const char *>(end) - field) : size;
     return QString::fromUtf8(field, static_cast<int>(length));
 }
+
+QString serialOf(const _tag_wqs_lan_search_userdata_s &record)
+{
+    return textField(record.serial_no, sizeof record.serial_no);
+}
+
+QString addressOf(const _tag_wqs_lan_search_userdata_s &record)
+{
+    return textField(record.address, sizeof record.address);
+}

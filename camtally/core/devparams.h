@@ -113,6 +113,9 @@ void registerDevParaTypes();
 void copyTextField(char *field, size_t size, const QString &text);
 // The text of a fixed field up to its first zero byte (or the whole field).
 QString textField(const char *field, size_t size);
+// A search record's serial number (the device map's key) and its address, as text.
+QString serialOf(const _tag_wqs_lan_search_userdata_s &record);
+QString addressOf(const _tag_wqs_lan_search_userdata_s &record);
 
 #define DEVPARA_SAME_LAYOUT(REC, LX)                                                          \
     static_assert(sizeof(REC) == sizeof(LX) && alignof(REC) == alignof(LX),                   \

@@ -173,7 +173,7 @@ void IPCUpgradeWorker::noteEnd(int ret, bool notStarted)
         const int status = device_->getConnectStatus();
         outcome = CmdOutcome::fromDeviceCall(ret, ZEPLDevice::lastLibraryResult(), status);
         // A transfer that had its connection when it began and ends without it lost it.
-        if (status != ZEPL_CONN_CONNECTED && outcome.kind != CmdOutcome::Refused && ret != LXt_NotConnected)
+        if (status != ChannelConnected && outcome.kind != CmdOutcome::Refused && ret != LXt_NotConnected)
             outcome.kind = CmdOutcome::ConnectionLost;
     }
     std::lock_guard<std::mutex> locker(lock_);
@@ -197,7 +197,7 @@ bool IPCUpgradeWorker::runTransfer(const Transfer &transfer)
         return false;
     }
     const auto record = device_->getUserData();
-    const QString key = textField(record.serial_no, sizeof record.serial_no);
+    const QString key = serialOf(record);
     if (stopReason_.load() >= 0) {
         // Stopped before it began: nothing goes to the camera.
         noteEnd(LXt_Failed, true);

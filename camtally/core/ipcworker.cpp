@@ -73,9 +73,6 @@ template <class LX, class T> LX lxRecord(const T &record)
     return out;
 }
 
-// Status of a connection closed on the caller's request.
-constexpr int kClosedOnRequest = 6;
-
 void logFailure(int ret)
 {
     if (ret != LXt_Success)
@@ -210,7 +207,7 @@ QStringList IPCWorker::runningTransfers() const
 void IPCWorker::forgetDevice(QString key, qint64 maxAgeMs)
 {
     const DevicePtr device = DeviceMap::find(key);
-    if (!device || device->getConnectStatus() != kClosedOnRequest)
+    if (!device || device->getConnectStatus() != ChannelClosed)
         return;
     const int64_t age =
         static_cast<int64_t>(upkeepclock::nowMs()) - static_cast<int64_t>(device->getUserData().receive_time);

@@ -1,5 +1,6 @@
 /*
- * ipv4.cpp - dotted IPv4 text, its 32-bit form and the ascending address range.
+ * ipv4.cpp - dotted IPv4 text, its 32-bit form and the ascending address range
+ * that stops at .254.
  */
 #include "ipv4.h"
 
@@ -59,14 +60,32 @@ QString ipv4ToText(uint32_t address)
 
 IpRange::IpRange(uint32_t start)
     : start_(start)
-    , limit_((start & ~1u) | 0xFEu)
+    , limit_((start & 0xFFFFFF00u) | 0xFEu)
     , next_(start)
+    , done_(start > limit_)
 {
 }
 
-uint32_t IpRange::next()
+bool IpRange::startUsable() const
 {
-    if (next_ > limit_)
-        next_ = start_;
-    return next_++;
+    const uint32_t last = start_ & 0xFFu;
+    return last != 0 && last != 0xFFu;
+}
+
+int IpRange::capacity() const
+{
+    return start_ > limit_ ? 0 : static_cast<int>(limit_ - start_ + 1);
+}
+
+bool IpRange::next(uint32_t *address)
+{
+    if (done_)
+        return false;
+    *address = next_;
+    // next_ stays within the block: the limit is handed out last.
+    if (next_ == limit_)
+        done_ = true;
+    else
+        ++next_;
+    return true;
 }

@@ -13,16 +13,25 @@ bool isIPv4(const QString &text);
 uint32_t ipv4FromText(const QString &text);
 QString ipv4ToText(uint32_t address);
 
-// Hands out consecutive addresses from a start address, falling back to the start after
-// the ".254" address of the start's /24 block.
+// Hands out consecutive addresses from a start address up to the ".254" address of the
+// start's /24 block, and no further: a range never wraps back to its start, so no two
+// cameras of one range get the same address. A caller checks capacity() against its
+// number of cameras before it hands out the first address.
 class IpRange {
 public:
     explicit IpRange(uint32_t start);
-    uint32_t next();
+    // False for a start ending in .0 or .255 (the block's own network and broadcast).
+    bool startUsable() const;
+    // Addresses from the start up to the limit; 0 when the start is above it.
+    int capacity() const;
+    // The next address into *address; false once the limit was handed out (nothing is
+    // written then).
+    bool next(uint32_t *address);
     uint32_t limit() const { return limit_; }
 
 private:
     uint32_t start_;
     uint32_t limit_;
     uint32_t next_;
+    bool done_;
 };

@@ -40,7 +40,6 @@ bool retriesConnect(ChannelStatus status)
     return status == ChannelIdle || status == ChannelConnectFailed;
 }
 
-constexpr ChannelStatus kClosedOnRequest = 6;
 } // namespace
 
 SearchUpkeep::SearchUpkeep(QObject *parent)
@@ -77,8 +76,8 @@ void SearchUpkeep::setRecordFilter(std::function<bool(const _tag_wqs_lan_search_
 
 void SearchUpkeep::addOrRefresh(const _tag_wqs_lan_search_userdata_s &record)
 {
-    const QString key = textField(record.serial_no, sizeof record.serial_no);
-    const QString address = textField(record.address, sizeof record.address);
+    const QString key = serialOf(record);
+    const QString address = addressOf(record);
     const int port = record.tcp_port;
     PendingCommands commands;
     {
@@ -126,7 +125,7 @@ void SearchUpkeep::ageDevices()
         const int64_t age = static_cast<int64_t>(now) -
                             static_cast<int64_t>(device->getUserData().receive_time);
         const bool silent = age > static_cast<int64_t>(kAgeingLimitMs);
-        if (device->getConnectStatus() != kClosedOnRequest) {
+        if (device->getConnectStatus() != ChannelClosed) {
             if (silent)
                 commands.push_back({CmdDisconnect, it.key(), QVariant()});
         } else if (!silent) {

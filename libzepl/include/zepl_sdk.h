@@ -9,6 +9,7 @@
 #ifndef ZEPL_SDK_H
 #define ZEPL_SDK_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(ZEPL_BUILDING_LIBRARY)
@@ -114,6 +115,21 @@ typedef void (*zepl_event_cb)(ZEPL_HANDLE handle, int value, uint64_t user);
  * announcement (message class 0x21). payload is NULL when length is 0. It must not call
  * ZEPL_StopLanService. */
 typedef void (*zepl_lan_cb)(int path, const char *ip, int port, const uint8_t *payload, int length);
+
+/* ---- log ---- */
+
+/* Receives one finished log line of the library, "[level] [tag] [time] (file func:line)
+ * message" with its newline; line is valid during the call only. It is called on whichever
+ * thread logged (the caller's, or one of the library's own threads) while the library's log
+ * lock is held, so lines of different threads never mix: it must not call into the library
+ * and should return quickly. */
+typedef void (*zepl_log_cb)(const char *line, size_t length, void *ctx);
+
+/* Sends every later log line to sink, with ctx as its last argument; NULL restores the
+ * default, which writes each line to standard error. A sink that does nothing silences the
+ * library. May be called at any time from any thread, also before ZEPL_Init and after
+ * ZEPL_Release; the sink stays in place until it is replaced. Returns nothing. */
+ZEPL_API void ZEPL_SetLogSink(zepl_log_cb sink, void *ctx);
 
 /* ---- start and stop ---- */
 

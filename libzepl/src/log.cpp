@@ -78,3 +78,8 @@ void zepl_log_set_sink(zepl_log_sink_fn sink, void *ctx)
     g_sink = sink;
     g_sink_ctx = ctx;
 }
+
+extern "C" ZEPL_API void ZEPL_SetLogSink(zepl_log_cb sink, void *ctx)
+{
+    zepl_log_set_sink(sink, ctx);
+}

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "zepl_sdk.h"
+
 enum zepl_log_level_e {
     ZEPL_LOG_ASSERT = 0,
     ZEPL_LOG_ERROR = 1,
@@ -16,14 +18,16 @@ enum zepl_log_level_e {
 };
 
 // Receives one finished line (with its newline). Called under the log lock: it must not log.
-typedef void (*zepl_log_sink_fn)(const char *line, size_t length, void *ctx);
+// The same type as the exported zepl_log_cb.
+typedef zepl_log_cb zepl_log_sink_fn;
 
 // Builds "[level] [tag] [time] (file func:line) message\n" and hands it to the sink.
 // Lines of different threads never mix. Messages longer than 32767 bytes are cut.
 void zepl_log(int level, const char *tag, const char *file, const char *func, int line,
               const char *fmt, ...) __attribute__((format(printf, 6, 7)));
 
-// Replaces the sink (NULL restores the default, which writes to standard error).
+// Replaces the sink (NULL restores the default, which writes to standard error). The
+// exported ZEPL_SetLogSink does the same for callers outside the library.
 void zepl_log_set_sink(zepl_log_sink_fn sink, void *ctx);
 
 // Name printed for a level: levels above 5 print as "VERBOSE".

@@ -10,7 +10,8 @@
 
 namespace {
 
-uint32_t pad8(uint32_t n)
+// n rounded up to the next multiple of 8: a unit body with its padding.
+uint32_t roundUpTo8(uint32_t n)
 {
     return (n + 7u) & ~7u;
 }
@@ -75,7 +76,7 @@ int send_ring_put(send_ring_s *ring, const uint8_t header[16], const uint8_t *p1
     pthread_mutex_lock(&ring->lock);
     uint32_t free_space = ring->size - (ring->write - ring->read);
     *free_out = free_space;
-    if (16 + pad8((uint32_t)(body > 0xFFFFFF00u ? 0xFFFFFF00u : body)) > free_space || body > ring->size) {
+    if (16 + roundUpTo8((uint32_t)(body > 0xFFFFFF00u ? 0xFFFFFF00u : body)) > free_space || body > ring->size) {
         pthread_mutex_unlock(&ring->lock);
         return -1;
     }
@@ -84,7 +85,7 @@ int send_ring_put(send_ring_s *ring, const uint8_t header[16], const uint8_t *p1
     copy_in(ring, pos + 16, p1, n1);
     if (n2)
         copy_in(ring, pos + 16 + n1, p2, n2);
-    uint32_t padded = pad8((uint32_t)body);
+    uint32_t padded = roundUpTo8((uint32_t)body);
     if (padded > body)
         copy_in(ring, pos + 16 + (uint32_t)body, nullptr, padded - (uint32_t)body);
     ring->write += 16 + padded;
@@ -108,7 +109,7 @@ int send_ring_peek(send_ring_s *ring, send_ring_unit_s *unit, uint32_t *availabl
     copy_out(ring, ring->read, unit->header, 16);
     wqp_link_header_s h;
     wqp_link_header_decode(unit->header, 16, &h);
-    uint32_t padded = pad8(h.body_length);
+    uint32_t padded = roundUpTo8(h.body_length);
     if (h.magic != WQP_LINK_MAGIC || h.body_length > ring->size || 16 + padded > avail) {
         ring->head_sent = 0;
         send_ring_drop_nolock(ring);
@@ -174,7 +175,7 @@ void send_ring_drop_nolock(send_ring_s *ring)
         copy_out(ring, ring->read, raw, 16);
         wqp_link_header_s h;
         wqp_link_header_decode(raw, 16, &h);
-        ring->write = ring->read + 16 + pad8(h.body_length);
+        ring->write = ring->read + 16 + roundUpTo8(h.body_length);
         return;
     }
     ring->read = ring->write = 0;

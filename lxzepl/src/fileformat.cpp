@@ -72,17 +72,6 @@ const FileLayout &fileLayout(FileKind kind)
     return kCustomLayout;
 }
 
-uint32_t readLe32(const uint8_t *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void writeLe32(uint8_t *p, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(value >> (8 * i));
-}
-
 std::string fieldText(const uint8_t *field, size_t width)
 {
     const auto *text = reinterpret_cast<const char *>(field);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "byteorder.h" // readLe32, writeLe32: the header fields are little-endian
+
 namespace lxzepl {
 
 enum class FileKind { Firmware, Config, Custom };
@@ -69,8 +71,6 @@ struct FileLayout {
 };
 const FileLayout &fileLayout(FileKind kind);
 
-uint32_t readLe32(const uint8_t *p);
-void writeLe32(uint8_t *p, uint32_t value);
 // Text of a zero-terminated field of at most width bytes (all of them when no terminator).
 std::string fieldText(const uint8_t *field, size_t width);
 

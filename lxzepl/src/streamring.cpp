@@ -1,5 +1,6 @@
 /*
- * streamring.cpp - the stream ring's copies around the wrap and its frame count.
+ * streamring.cpp - the stream ring's copies around the wrap, its frame count and the
+ * reader's wake.
  */
 #include "streamring.h"
 
@@ -77,9 +78,18 @@ void StreamRing::frameWritten()
 
 bool StreamRing::takeFrame(Guard &guard, int timeout_ms)
 {
-    if (!frame_added_.wait_for(guard, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
-                               [this] { return frames_ > 0; }))
+    frame_added_.wait_for(guard, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
+                          [this] { return frames_ > 0 || woken_; });
+    const bool woken = woken_;
+    woken_ = false;
+    if (woken || frames_ == 0)
         return false;
     --frames_;
     return true;
+}
+
+void StreamRing::wakeReader()
+{
+    woken_ = true;
+    frame_added_.notify_all();
 }

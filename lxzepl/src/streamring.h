@@ -36,14 +36,23 @@ public:
     uint32_t skip(uint32_t length);
     uint32_t freeSpace() const { return capacity_ - (write_ - read_); }
     uint32_t used() const { return write_ - read_; }
-    // Forgets every byte and every frame.
-    void clear() { write_ = read_ = 0; frames_ = 0; }
+    // Forgets every byte and every frame, and a pending wake.
+    void clear()
+    {
+        write_ = read_ = 0;
+        frames_ = 0;
+        woken_ = false;
+    }
 
     // One more whole frame was written; wakes a waiting reader.
     void frameWritten();
     // Waits up to timeout_ms (releasing the lock meanwhile) for a whole frame and takes it
-    // off the count; false on time-out. The frame's bytes are then read under the same hold.
+    // off the count; false on time-out, or at once after wakeReader(). The frame's bytes are
+    // then read under the same hold.
     bool takeFrame(Guard &guard, int timeout_ms);
+    // Ends the reader's current or next wait in takeFrame without a frame (once), so a
+    // reader that is told to stop from another thread need not wait out its time-out.
+    void wakeReader();
     uint64_t frames() const { return frames_; }
 
 private:
@@ -54,6 +63,7 @@ private:
     uint32_t write_ = 0;
     uint32_t read_ = 0;
     uint64_t frames_ = 0;
+    bool woken_ = false;
     std::mutex mutex_;
     std::condition_variable frame_added_;
 };

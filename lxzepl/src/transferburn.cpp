@@ -1,6 +1,6 @@
 /*
  * transferburn.cpp - the burn of an upgrade: the move into it that shuts out aborts, the
- * progress poll with its failure rules, the process-wide stall limit, and abortTransfer().
+ * progress poll with its failure rules, and the process-wide stall limit.
  */
 #include <QDebug>
 #include <QElapsedTimer>
@@ -50,7 +50,7 @@ bool TransferRun::enterBurn()
 
 BurnPolicy standardBurnPolicy()
 {
-    return {kBurnPollMs, ZEPLDevice::burnStallLimitMs(), ZEPL_GetUpgradeProgramProgress};
+    return {kBurnPollMs, burnStallLimit(), ZEPL_GetUpgradeProgramProgress};
 }
 
 BurnEnd pollBurn(TransferRun &run, const std::function<void(int)> &step, const BurnPolicy &policy)
@@ -83,24 +83,14 @@ BurnEnd pollBurn(TransferRun &run, const std::function<void(int)> &step, const B
     return BurnEnd::Aborted;
 }
 
+void setBurnStallLimit(int ms)
+{
+    g_burn_stall_limit_ms = ms > 0 ? ms : kDefaultBurnStallLimitMs;
+}
+
+int burnStallLimit()
+{
+    return g_burn_stall_limit_ms.load();
+}
+
 } // namespace lxzepl
-
-void ZEPLDevice::setBurnStallLimitMs(int ms)
-{
-    lxzepl::g_burn_stall_limit_ms = ms > 0 ? ms : lxzepl::kDefaultBurnStallLimitMs;
-}
-
-int ZEPLDevice::burnStallLimitMs()
-{
-    return lxzepl::g_burn_stall_limit_ms.load();
-}
-
-bool ZEPLDevice::abortTransfer()
-{
-    int phase = lxzepl::PhaseRunning;
-    if (d_->transfer_phase.compare_exchange_strong(phase, lxzepl::PhaseAborting)) {
-        qInfo().noquote() << "transfer abort asked on device " + serialNumber();
-        return true;
-    }
-    return phase == lxzepl::PhaseAborting; // already asked, the run has not ended yet
-}

@@ -16,7 +16,7 @@
 
 #include "fileimage.h"
 #include "lxzepl/zepl_types.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace lxzepl {
 
@@ -84,6 +84,11 @@ struct BurnPolicy {
     int stall_ms;
     int (*progress)(ZEPL_HANDLE, int *);
 };
+
+// The process-wide stall limit of a burn (ZEPLDevice::setBurnStallLimitMs): values <= 0
+// restore kDefaultBurnStallLimitMs.
+void setBurnStallLimit(int ms);
+int burnStallLimit();
 
 // A poll a second, the process-wide stall limit, and ZEPL_GetUpgradeProgramProgress.
 BurnPolicy standardBurnPolicy();

@@ -59,7 +59,7 @@ bool TransferRun::stopRequested() const
 
 bool TransferRun::connected() const
 {
-    return d->cmd_status.load() == ZEPL_CONN_CONNECTED;
+    return d->cmd_status.load() == ChannelConnected;
 }
 
 bool TransferRun::step(const char *what, int fail_step, const std::function<int()> &call, bool with_handle)

@@ -1,13 +1,14 @@
 /*
- * zepldevice.cpp - the exported device facade: accessors of the device state and login, the
- * thread's last library result, addresses of the camera's web page and RTSP streams, and the
- * stream methods forwarded to the state.
+ * zepldevice.cpp - a device's identity and login data: its search record, connect address
+ * and login, its connection and device states, the thread's last library result, and the
+ * addresses of the camera's web page and RTSP streams. The other groups of ZEPLDevice.h
+ * each have their file: see zepldevice_p.h.
  */
 #include "lxzepl/ZEPLDevice.h"
 
 #include <QTextCodec>
 
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 ZEPLDevice::ZEPLDevice() : d_(new ZEPLDeviceImpl) {}
 
@@ -151,47 +152,4 @@ QStringList ZEPLDevice::getRtspUrls() const
         }
     }
     return urls;
-}
-
-LXt_Error ZEPLDevice::openStream(StreamChannel channel, int timeout_ms)
-{
-    return d_->openStream(channel, timeout_ms);
-}
-
-void ZEPLDevice::closeStream(StreamChannel channel)
-{
-    d_->closeStream(channel);
-}
-
-ChannelStatus ZEPLDevice::getStreamStatus(StreamChannel channel) const
-{
-    if (channel != MainStream && channel != SubStream)
-        return ChannelIdle;
-    std::lock_guard<std::mutex> locker(d_->mutex);
-    return d_->streams[channel].status;
-}
-
-LXt_Error ZEPLDevice::enableMediaTransmit(StreamChannel channel, bool video, bool audio)
-{
-    return d_->enableMediaTransmit(channel, video, audio);
-}
-
-LXt_Error ZEPLDevice::setMediaDataTimeout(StreamChannel channel, int timeout_ms)
-{
-    return d_->setMediaDataTimeout(channel, timeout_ms);
-}
-
-LXt_Error ZEPLDevice::getCodecInfo(StreamChannel channel, _tag_venc_param_s &video, _tag_aenc_param_s &audio) const
-{
-    if (channel != MainStream && channel != SubStream)
-        return LXt_InvalidParam;
-    std::lock_guard<std::mutex> locker(d_->mutex);
-    video = d_->streams[channel].venc;
-    audio = d_->streams[channel].aenc;
-    return LXt_Success;
-}
-
-LXt_Error ZEPLDevice::readFrame(StreamChannel channel, _tag_wqp_frame_header *header, size_t capacity, int wait_ms)
-{
-    return d_->readFrame(channel, header, capacity, wait_ms);
 }

@@ -13,7 +13,7 @@
 #include "hmessageparse.h"
 #include "lxzepl/ZEPLSdk.h"
 #include "zepl_sdk.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 
@@ -28,6 +28,30 @@ QHash<QString, _tag_wqs_lan_search_userdata_s> &table()
 {
     static QHash<QString, _tag_wqs_lan_search_userdata_s> devices;
     return devices;
+}
+
+// Every distinct answer of the round (serial number, MAC, address), also those the table
+// keeps only one of because they share a serial number: duplicate serial numbers stay
+// visible. Guarded by tableMutex(); bounded like the table.
+struct SearchAnswers {
+    QSet<QString> keys;
+    QList<_tag_wqs_lan_search_userdata_s> records;
+};
+SearchAnswers &answers()
+{
+    static SearchAnswers all;
+    return all;
+}
+
+void noteAnswer_nolock(const _tag_wqs_lan_search_userdata_s &record)
+{
+    const QString key = QString::fromUtf8(record.serial_no) + QLatin1Char('\n') + QString::fromUtf8(record.mac) +
+                        QLatin1Char('\n') + QString::fromUtf8(record.address);
+    SearchAnswers &a = answers();
+    if (a.keys.contains(key) || a.records.size() >= 2 * ZEPLSdkImpl::kMaxSearchedDevices)
+        return;
+    a.keys.insert(key);
+    a.records.append(record);
 }
 
 // Whether the full table was reported in this round.
@@ -151,6 +175,8 @@ LXt_Error ZEPLSdkImpl::lanSearchOnce()
         std::lock_guard<std::mutex> locker(tableMutex());
         table().clear();
         fullReported() = false;
+        answers().keys.clear();
+        answers().records.clear();
     }
     int ret = ZEPL_LanSearchOnce();
     if (ret == ZEPL_OK)
@@ -165,6 +191,12 @@ QList<_tag_wqs_lan_search_userdata_s> ZEPLSdkImpl::searchedDevices()
     return table().values();
 }
 
+QList<_tag_wqs_lan_search_userdata_s> ZEPLSdkImpl::searchAnswers()
+{
+    std::lock_guard<std::mutex> locker(tableMutex());
+    return answers().records;
+}
+
 void ZEPLSdkImpl::onSearchAnswer(int service, const char *sender, const char *text, int length)
 {
     _tag_wqs_lan_search_userdata_s record;
@@ -177,6 +209,7 @@ void ZEPLSdkImpl::onSearchAnswer(int service, const char *sender, const char *te
     std::lock_guard<std::mutex> locker(tableMutex());
     if (!senderMatches_nolock(sender, record))
         return;
+    noteAnswer_nolock(record);
     QString key = QString::fromUtf8(record.serial_no);
     auto it = table().find(key);
     if (it == table().end() && table().size() >= kMaxSearchedDevices) {
@@ -214,4 +247,18 @@ LXt_Error ZEPLSdk::lanSearchOnce()
 QList<_tag_wqs_lan_search_userdata_s> ZEPLSdk::getSearchedDeviceUserdatas()
 {
     return ZEPLSdkImpl::instance().searchedDevices();
+}
+
+QList<_tag_wqs_lan_search_userdata_s> ZEPLSdk::getSearchAnswers()
+{
+    return ZEPLSdkImpl::instance().searchAnswers();
+}
+
+namespace {
+void dropLibraryLogLine(const char *, size_t, void *) {}
+} // namespace
+
+void ZEPLSdk::setLibraryLogQuiet(bool quiet)
+{
+    ZEPL_SetLogSink(quiet ? &dropLibraryLogLine : nullptr, nullptr);
 }

@@ -18,6 +18,8 @@ public:
     void release();
     LXt_Error lanSearchOnce();
     QList<_tag_wqs_lan_search_userdata_s> searchedDevices();
+    // One record per distinct serial number, MAC and address answered this round.
+    QList<_tag_wqs_lan_search_userdata_s> searchAnswers();
 
     // The search callback's work: parse one answer from sender (dotted IPv4 text) and merge it
     // into the table. An answer whose "Address" is not its sender is dropped (a host answering

@@ -1,7 +1,8 @@
 /*
- * ct_net_fixture.h - a camtally test against camsim: private namespaces, the device worker
- * started in the pc namespace on a thread of its own, the device map filled from a search,
- * a thread-safe record of the worker's answers and camsim's event log as JSON objects.
+ * ct_net_fixture.h - a camtally test against camsim: the shared fixture's connected worker
+ * (tests/support/worker_fixture.h: private namespaces, the device worker started in the pc
+ * namespace, the device map filled from a search), a thread-safe record of the worker's
+ * answers and camsim's event log as JSON objects.
  * Usable from Qt Test and GoogleTest alike (no test macros inside).
  */
 #pragma once
@@ -35,20 +36,16 @@
 #include "lxzepl/ZEPLDevice.h"
 #include "lxzepl/ZEPLSdk.h"
 #include "netlab.h"
+#include "poll_until.h"
 #include "scenario_builder.h"
+#include "worker_fixture.h"
 
 namespace ctnet {
 
-// Polls pred every 20 ms for up to timeout_ms, running this thread's events in between.
+// The shared polling helper with this thread's events run between the polls.
 template <class Pred> inline bool waitFor(Pred pred, int timeout_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        if (pred())
-            return true;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
+    return testsupport::pollUntil(pred, timeout_ms, testsupport::QtEvents());
 }
 
 // Writes a valid file of this kind ("firmware", "config", "custom") for the model with
@@ -225,94 +222,19 @@ private:
 
 // One lab per test case (or per test function): start() brings everything up, stop() (or
 // the destructor) takes it all down again, also after a failed start.
-class CtNet {
+class CtNet : public testsupport::WorkerFixture {
 public:
-    ~CtNet() { stop(); }
-
     // False with *why on failure; *skip says the namespaces are unavailable (skip the test).
     bool start(const netlab::ScenarioBuilder &cams, QString *why, bool *skip = nullptr)
     {
         std::string reason;
-        if (skip)
-            *skip = false;
-        if (!netlab::Lab::available(&reason)) {
-            if (skip)
-                *skip = true;
-            *why = QString::fromStdString(reason);
-            return false;
-        }
-        cams_ = cams;
-        lab_ = std::make_unique<netlab::Lab>(
-            std::vector<netlab::Link>{{"pc0", {"192.168.50.10/24"}, "cam0", cams.cidrs()}});
-        if (!lab_->ok())
-            return fail(why, "lab: " + lab_->error());
-        camsim_ = std::make_unique<netlab::CamsimProcess>();
-        if (!camsim_->start(*lab_, cams.json(), &reason))
-            return fail(why, "camsim: " + reason);
-        if (!lab_->enterPc())
-            return fail(why, "cannot enter the pc namespace");
-        setenv("ZEPL_LAN_INTERFACES", "pc0", 1);
-        // The SDK's threads are started here, so they live in the pc namespace.
-        if (!IPCWorker::instance()->init())
-            return fail(why, "IPCWorker::init failed");
-        sdk_ = true;
-        thread_ = std::make_unique<QThread>();
-        thread_->setObjectName("ct-worker");
-        IPCWorker::instance()->moveToThread(thread_.get());
-        thread_->start();
-        return true;
+        if (startWorker(cams, &reason, skip))
+            return true;
+        *why = QString::fromStdString(reason);
+        stop();
+        return false;
     }
-
-    void stop()
-    {
-        if (thread_) {
-            // Bring the worker home so that the next lab can move it again.
-            QThread *home = QCoreApplication::instance()->thread();
-            QMetaObject::invokeMethod(
-                IPCWorker::instance(), [home] { IPCWorker::instance()->moveToThread(home); },
-                Qt::BlockingQueuedConnection);
-            thread_->quit();
-            thread_->wait(10000);
-            thread_.reset();
-        }
-        for (const auto &dev : DeviceMap::snapshot())
-            dev->disconnect();
-        DeviceMap::clear();
-        if (sdk_)
-            ZEPLSdk::release();
-        sdk_ = false;
-        unsetenv("ZEPL_LAN_INTERFACES");
-        camsim_.reset();
-        lab_.reset();
-    }
-
-    // Searches (bounded) until every camera answered, then puts one device per camera in
-    // the device map with these credentials, connected when connect is true. The number of
-    // devices in the map.
-    int fillDeviceMap(bool connect = true, const QString &user = "admin", const QString &password = "583920")
-    {
-        QList<_tag_wqs_lan_search_userdata_s> found;
-        for (int round = 0; round < 6 && found.size() < (int)cams_.cameras().size(); ++round) {
-            ZEPLSdk::lanSearchOnce(); // a datagram can be lost: search again until all answered
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            found = ZEPLSdk::getSearchedDeviceUserdatas();
-        }
-        for (const auto &rec : found) {
-            auto dev = std::make_shared<ZEPLDevice>();
-            dev->setUserData(rec);
-            dev->setParam(rec.address, rec.tcp_port);
-            dev->setLogin(user, password);
-            DeviceMap::insert(dev->serialNumber(), dev);
-        }
-        if (connect)
-            for (const auto &dev : DeviceMap::snapshot())
-                if (dev->connect(5000) == LXt_Success)
-                    waitFor([&] { return dev->getConnectStatus() == 1; }, 5000);
-        return DeviceMap::size();
-    }
-
-    // The serial number of camera k of the scenario.
-    QString serial(int k) const { return QString::fromStdString(cams_.cameras().at(k).serial); }
+    void stop() { stopWorker(); }
 
     // camsim's event log so far, one object per line.
     std::vector<QJsonObject> events() const
@@ -354,24 +276,6 @@ public:
     {
         return waitFor([&] { return pred(events()); }, timeout_ms);
     }
-
-    netlab::Lab &lab() { return *lab_; }
-    netlab::CamsimProcess &camsim() { return *camsim_; }
-    const netlab::ScenarioBuilder &cams() const { return cams_; }
-
-private:
-    bool fail(QString *why, const std::string &text)
-    {
-        *why = QString::fromStdString(text);
-        stop();
-        return false;
-    }
-
-    netlab::ScenarioBuilder cams_;
-    std::unique_ptr<netlab::Lab> lab_;
-    std::unique_ptr<netlab::CamsimProcess> camsim_;
-    std::unique_ptr<QThread> thread_;
-    bool sdk_ = false;
 };
 
 } // namespace ctnet

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cjson/cJSON.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -327,10 +328,15 @@ TEST_F(CliNet, UpgradeChecksTheFileAndShowsProgressPerCamera)
         const std::string address = serial == "CT00001" ? "192.168.50.101" : "192.168.50.102";
         for (const char *step : {"FirmUpRequest", "Uploading 100%", "BurnStep 10%", "BurnStep 40%", "BurnStep 70%",
                                  "BurnStep 100%"})
-            EXPECT_TRUE(contains(run.out, serial + " " + address + " " + step + "\n")) << step << "\n" << run.out;
+        {
+            // Progress goes to standard error, also in table format: standard output holds
+            // only the rows.
+            EXPECT_TRUE(contains(run.err, serial + " " + address + " " + step + "\n")) << step << "\n" << run.err;
+            EXPECT_FALSE(contains(run.out, serial + " " + address + " " + step + "\n")) << step << "\n" << run.out;
+        }
         // The burn reports every 10 %: lines only every 25 % or more, and at 100 %.
         for (const char *step : {"BurnStep 20%", "BurnStep 30%", "BurnStep 50%", "BurnStep 90%"})
-            EXPECT_FALSE(contains(run.out, serial + " " + address + " " + step + "\n")) << step << "\n" << run.out;
+            EXPECT_FALSE(contains(run.err, serial + " " + address + " " + step + "\n")) << step << "\n" << run.err;
         EXPECT_TRUE(contains(run.out, serial + "  " + address + "  BurnFinish  ok; rebooted  V01.09.45"))
             << "result line with the version reported after the reboot\n" << run.out;
     }
@@ -582,6 +588,139 @@ TEST_F(CliNet, RecordWritesAnMp4ThatFfprobeReads)
     double seconds = 0;
     std::sscanf(streams.c_str(), "h264,%lf", &seconds);
     EXPECT_GE(seconds, 1.5) << streams;
+    netlab::run_command({"rm", "-rf", dir});
+}
+
+// Makes the record tests' clips in dir: clip.h264 starts with a GOP whose key frame has
+// no SPS/PPS (a recording joins mid-GOP: nothing can be stored before the next key frame,
+// 1 s later), then two GOPs that carry them; clip.alaw is 2 s of A-law.
+bool makeMidGopClips(const std::string &dir)
+{
+    const std::vector<std::string> x264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "0", "-g", "25",
+                                           "-x264-params", "repeat-headers=1", "-f", "h264"};
+    std::vector<std::string> whole = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                                      "-frames:v", "50"};
+    whole.insert(whole.end(), x264.begin(), x264.end());
+    whole.push_back(dir + "/whole.h264");
+    return netlab::run_command(whole) &&
+           netlab::run_command({"ffmpeg", "-v", "error", "-y", "-i", dir + "/whole.h264", "-frames:v", "25", "-c", "copy",
+                                "-bsf:v", "filter_units=remove_types=7|8", "-f", "h264", dir + "/head.h264"}) &&
+           std::system(("cat '" + dir + "/head.h264' '" + dir + "/whole.h264' > '" + dir + "/clip.h264'").c_str()) == 0 &&
+           netlab::run_command({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000",
+                                "-t", "2", "-ac", "1", "-f", "alaw", dir + "/clip.alaw"});
+}
+
+std::string recordCamera(const std::string &dir)
+{
+    return std::string(kIdentity) + R"(, "media": {"video": ")" + dir + R"(/clip.h264", "codec": "h264", )"
+           R"("width": 320, "height": 240, "fps": 25, "audio": ")" + dir + R"(/clip.alaw", "audio_codec": "g711a"})";
+}
+
+// First packet time of each stream of an MP4 (by codec type), from ffprobe.
+std::map<std::string, double> firstPacketTimes(const std::string &mp4, const std::string &dir)
+{
+    const std::string out = dir + "/packets.txt";
+    std::system(("ffprobe -v error -show_entries packet=stream_index,pts_time:stream=index,codec_type -of csv=p=0 '" +
+                 mp4 + "' > '" + out + "'").c_str());
+    std::map<int, std::string> kinds;
+    std::map<std::string, double> first;
+    // ffprobe prints the packets before the streams: read the stream kinds first.
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream in(readFile(out));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        rows.emplace_back(line.substr(0, comma), line.substr(comma + 1));
+        if (rows.back().second == "video" || rows.back().second == "audio")
+            kinds[std::atoi(rows.back().first.c_str())] = rows.back().second;
+    }
+    for (const auto &[index, time] : rows) {
+        if (time == "video" || time == "audio")
+            continue;
+        // packet: stream_index,pts_time
+        const std::string kind = kinds.count(std::atoi(index.c_str())) ? kinds[std::atoi(index.c_str())] : index;
+        if (!first.count(kind))
+            first[kind] = std::atof(time.c_str());
+    }
+    return first;
+}
+
+// A recording that joins the stream mid-GOP: the video starts at the next key frame with
+// parameter sets, and the audio with it, within one frame (40 ms), in both file modes.
+TEST_F(CliNet, RecordFromMidGopKeepsAudioWithVideo)
+{
+    std::string why;
+    if (!netlab::Lab::available(&why))
+        GTEST_SKIP() << why;
+    char tmpl[] = "/tmp/ct-cli-rec-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string dir = tmpl;
+    ASSERT_TRUE(makeMidGopClips(dir)) << "ffmpeg could not make the test clips";
+    netlab::ScenarioBuilder cams;
+    cams.subnet("192.168.50", 101, 1, recordCamera(dir));
+    start(cams);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    for (const bool fragments : {true, false}) {
+        SCOPED_TRACE(fragments ? "fragmented" : "plain");
+        const std::string mp4 = dir + (fragments ? "/frag.mp4" : "/plain.mp4");
+        std::vector<std::string> args = {"record", "--seconds", "2", "--out", mp4, "--all"};
+        if (!fragments)
+            args.push_back("--no-fragments");
+        const CliRun run = cli(args);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const auto first = firstPacketTimes(mp4, dir);
+        ASSERT_EQ(first.count("video"), 1u) << readFile(dir + "/packets.txt");
+        ASSERT_EQ(first.count("audio"), 1u) << readFile(dir + "/packets.txt");
+        EXPECT_LE(std::abs(first.at("video") - first.at("audio")), 0.040)
+            << "video " << first.at("video") << " audio " << first.at("audio");
+        const std::string errors = dir + "/errors.txt";
+        std::system(("ffmpeg -nostdin -v error -i '" + mp4 + "' -f null - 2> '" + errors + "'").c_str());
+        EXPECT_EQ(readFile(errors), "");
+    }
+    netlab::run_command({"rm", "-rf", dir});
+}
+
+// A record into a file system without room: here a file size limit (the writes fail with
+// EFBIG, as they fail with ENOSPC on a full disk). The program says so and exits 1.
+TEST_F(CliNet, RecordIntoAFullFileSystemExits1)
+{
+    std::string why;
+    if (!netlab::Lab::available(&why))
+        GTEST_SKIP() << why;
+    char tmpl[] = "/tmp/ct-cli-rec-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string dir = tmpl;
+    ASSERT_TRUE(makeMidGopClips(dir)) << "ffmpeg could not make the test clips";
+    netlab::ScenarioBuilder cams;
+    cams.subnet("192.168.50", 101, 1, recordCamera(dir));
+    start(cams);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    for (const bool fragments : {true, false}) {
+        SCOPED_TRACE(fragments ? "fragmented" : "plain");
+        const std::string mp4 = dir + (fragments ? "/frag.mp4" : "/plain.mp4");
+        const std::string out = dir + (fragments ? "/frag.out" : "/plain.out");
+        // 40 blocks of 512 bytes: far less than 3 s of the clip. SIGXFSZ is ignored (and
+        // the program ignores it too), so the writes fail with EFBIG.
+        std::vector<std::string> argv = {"/bin/sh", "-c",
+                                         "trap '' XFSZ; ulimit -f 40; exec \"$0\" \"$@\" 2>'" + out + ".err'", cli_,
+                                         "--interfaces", "pc0", "--window", "1500",
+                                         "record", "--seconds", "3", "--out", mp4, "--all"};
+        if (!fragments)
+            argv.push_back("--no-fragments");
+        const pid_t pid = lab_->spawn(netlab::Side::Pc, argv, out);
+        ASSERT_GT(pid, 0);
+        const int status = netlab::stop_process(pid, 60000);
+        const std::string text = readFile(out) + readFile(out + ".err");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << text;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+        EXPECT_TRUE(contains(text, "WriteFailed")) << text;
+        EXPECT_TRUE(contains(text, "File too large")) << text;
+        EXPECT_TRUE(contains(text, mp4)) << text;
+    }
     netlab::run_command({"rm", "-rf", dir});
 }
 

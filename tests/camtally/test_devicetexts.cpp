@@ -15,23 +15,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         const QList<QPair<int, QString>> table{
-            {0, ""},
-            {255, ""},
-            {1, "ConnectSucceed"},
-            {2, "NoChannelService"},
-            {3, "ExceedConnLimit"},
-            {4, "AuthFail"},
-            {5, "ConnectTimeout"},
-            {6, "DisconnectSucceed"},
-            {7, "MasterDisconnect"},
-            {8, "AbnormalDisconnect"},
-            {10, "DeviceUpgrading"},
-            {254, "Connecting"},
-            {9, "Disconnected"},
+            {ChannelIdle, ""},
+            {ChannelConnectFailed, ""},
+            {ChannelConnected, "ConnectSucceed"},
+            {ChannelNoService, "NoChannelService"},
+            {ChannelMaxConnections, "ExceedConnLimit"},
+            {ChannelAuthFailed, "AuthFail"},
+            {ChannelFailed, "ConnectTimeout"},
+            {ChannelClosed, "DisconnectSucceed"},
+            {ChannelPeerClosed, "MasterDisconnect"},
+            {ChannelLost, "AbnormalDisconnect"},
+            {ChannelUpgrading, "DeviceUpgrading"},
+            {ChannelConnecting, "Connecting"},
+            {ChannelNoResource, "Disconnected"},
             {11, "Disconnected"},
-            {253, "Disconnected"},
+            {ChannelUnsupported, "Disconnected"},
             {100, "Disconnected"},
         };
+        // 11 and 100: values no status has.
         for (const auto &row : table)
             QTest::newRow(qPrintable(QString::number(row.first))) << row.first << row.second;
     }

@@ -142,7 +142,7 @@ void TestFileJobs::initTestCase()
     recorder_ = std::make_unique<ctnet::CmdRecorder>();
     QCOMPARE(net_.fillDeviceMap(), int(cams.cameras().size()));
     for (const auto &device : DeviceMap::snapshot())
-        QCOMPARE(int(device->getConnectStatus()), 1);
+        QCOMPARE(int(device->getConnectStatus()), int(ChannelConnected));
 }
 
 void TestFileJobs::cleanupTestCase()
@@ -179,11 +179,11 @@ void TestFileJobs::setUser()
         QVERIFY(ctnet::waitFor([&] { return net_.tcpEvents(key, "login").size() > logins; }, kWaitMs));
         QCOMPARE(net_.tcpEvents(key, "login").back().value("result").toInt(), 0);
         QVERIFY(ctnet::waitFor([&] { return net_.tcpEvents(key, "close").size() > closes; }, kWaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), int(ChannelConnected), kWaitMs);
     } else {
         QCOMPARE(net_.tcpEvents(key, "login").size(), logins);
         QCOMPARE(net_.tcpEvents(key, "close").size(), closes);
-        QCOMPARE(int(device->getConnectStatus()), 1);
+        QCOMPARE(int(device->getConnectStatus()), int(ChannelConnected));
     }
 }
 

@@ -1,6 +1,6 @@
 /*
  * test_ipv4.cpp - dotted IPv4 text, its 32-bit form and the ascending address range of the
- * network apply.
+ * network apply, which stops at .254 instead of wrapping.
  */
 #include <QList>
 #include <QString>
@@ -59,39 +59,52 @@ private Q_SLOTS:
         QCOMPARE(ipv4FromText(""), 0u);
     }
 
+    // A range hands out addresses up to .254 and then refuses: it never wraps to its start,
+    // so that no two cameras of one range share an address.
     void range_data()
     {
         QTest::addColumn<QString>("start");
-        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("asked");
         QTest::addColumn<QList<int>>("lastOctets");
+        QTest::addColumn<int>("capacity");
         QTest::addColumn<QString>("limit");
-        QTest::newRow("seven from .250")
-            << "192.168.1.250" << 7 << QList<int>{250, 251, 252, 253, 254, 250, 251} << "192.168.1.254";
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("seven from .250 get five")
+            << "192.168.1.250" << 7 << QList<int>{250, 251, 252, 253, 254} << 5 << "192.168.1.254" << true;
         QList<int> fromHundred;
         for (int octet = 100; octet <= 254; ++octet)
             fromHundred << octet;
-        fromHundred << 100 << 101;
-        QTest::newRow("from .100 wraps after .254")
-            << "192.168.0.100" << int(fromHundred.size()) << fromHundred << "192.168.0.254";
+        QTest::newRow("from .100 stops after .254")
+            << "192.168.0.100" << int(fromHundred.size()) + 2 << fromHundred << 155 << "192.168.0.254" << true;
         QTest::newRow("top of the address space")
-            << "255.255.255.252" << 5 << QList<int>{252, 253, 254, 252, 253} << "255.255.255.254";
-        QTest::newRow("start .254 repeats") << "10.0.0.254" << 3 << QList<int>{254, 254, 254} << "10.0.0.254";
-        QTest::newRow("start .255 is above the limit")
-            << "10.0.0.255" << 3 << QList<int>{255, 255, 255} << "10.0.0.254";
-        QTest::newRow("odd start .1") << "10.0.7.1" << 2 << QList<int>{1, 2} << "10.0.7.254";
+            << "255.255.255.252" << 5 << QList<int>{252, 253, 254} << 3 << "255.255.255.254" << true;
+        QTest::newRow("start .254 gives one") << "10.0.0.254" << 3 << QList<int>{254} << 1 << "10.0.0.254" << true;
+        QTest::newRow("start .255 gives none") << "10.0.0.255" << 3 << QList<int>{} << 0 << "10.0.0.254" << false;
+        QTest::newRow("start .0 is refused") << "10.0.0.0" << 1 << QList<int>{0} << 255 << "10.0.0.254" << false;
+        QTest::newRow("odd start .1") << "10.0.7.1" << 2 << QList<int>{1, 2} << 254 << "10.0.7.254" << true;
+        QTest::newRow("block of .253 is its own")
+            << "10.0.7.253" << 2 << QList<int>{253, 254} << 2 << "10.0.7.254" << true;
     }
     void range()
     {
         QFETCH(QString, start);
-        QFETCH(int, count);
+        QFETCH(int, asked);
         QFETCH(QList<int>, lastOctets);
+        QFETCH(int, capacity);
         QFETCH(QString, limit);
+        QFETCH(bool, usable);
         IpRange r(ipv4FromText(start));
         QCOMPARE(ipv4ToText(r.limit()), limit);
+        QCOMPARE(r.capacity(), capacity);
+        QCOMPARE(r.startUsable(), usable);
         const uint32_t block = ipv4FromText(start) & 0xFFFFFF00u;
         QList<int> got;
-        for (int i = 0; i < count; ++i) {
-            const uint32_t address = r.next();
+        for (int i = 0; i < asked; ++i) {
+            uint32_t address = 0xDEADBEEFu;
+            if (!r.next(&address)) {
+                QCOMPARE(address, 0xDEADBEEFu);
+                continue;
+            }
             QCOMPARE(address & 0xFFFFFF00u, block);
             got << int(address & 0xFF);
         }

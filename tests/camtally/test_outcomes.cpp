@@ -105,7 +105,7 @@ void TestOutcomes::initTestCase()
     recorder_ = std::make_unique<ctnet::CmdRecorder>();
     QCOMPARE(net_.fillDeviceMap(), int(CameraCount));
     for (const auto &device : DeviceMap::snapshot())
-        QCOMPARE(int(device->getConnectStatus()), 1);
+        QCOMPARE(int(device->getConnectStatus()), int(ChannelConnected));
     // A camera the engine knows but never reached.
     auto unreachable = std::make_shared<ZEPLDevice>();
     _tag_wqs_lan_search_userdata_s record{};

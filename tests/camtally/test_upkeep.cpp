@@ -22,7 +22,7 @@
 #include "searchupkeep.h"
 #include "ct_net_fixture.h"
 #include "upkeepclock.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 using Record = _tag_wqs_lan_search_userdata_s;
@@ -56,13 +56,14 @@ QStringList commandsSent(const QSignalSpy &spy)
 
 void setStatus(const DevicePtr &device, int status)
 {
-    device->impl()->cmd_status = status;
+    ZEPLDeviceImpl::of(*device)->cmd_status = status;
 }
 
 QString connectAddress(const DevicePtr &device)
 {
-    std::lock_guard<std::mutex> locker(device->impl()->mutex);
-    return device->impl()->conn_ip + ":" + QString::number(device->impl()->conn_port);
+    const ZEPLDeviceImpl *d = ZEPLDeviceImpl::of(*device);
+    std::lock_guard<std::mutex> locker(d->mutex);
+    return d->conn_ip + ":" + QString::number(d->conn_port);
 }
 
 std::atomic<uint64_t> steppedNow{1000000};
@@ -127,15 +128,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("connected, same address") << 1 << "10.1.1.5" << QStringList{};
-        QTest::newRow("connected, moved") << 1 << "10.1.1.9" << QStringList{"3:SN1"};
-        QTest::newRow("connecting, moved") << 254 << "10.1.1.9" << QStringList{"3:SN1"};
-        QTest::newRow("idle retries") << 0 << "10.1.1.5" << QStringList{"2:SN1"};
-        QTest::newRow("failed retries at new address") << 255 << "10.1.1.9" << QStringList{"2:SN1"};
-        QTest::newRow("failed, now unusable") << 255 << "0.0.0.0" << QStringList{};
-        QTest::newRow("closed, back") << 6 << "10.1.1.5" << QStringList{"2:SN1"};
-        QTest::newRow("closed, back moved") << 6 << "10.1.1.9" << QStringList{"3:SN1", "2:SN1"};
-        QTest::newRow("auth failed, same address") << 4 << "10.1.1.5" << QStringList{};
+        QTest::newRow("connected, same address") << int(ChannelConnected) << "10.1.1.5" << QStringList{};
+        QTest::newRow("connected, moved") << int(ChannelConnected) << "10.1.1.9" << QStringList{"3:SN1"};
+        QTest::newRow("connecting, moved") << int(ChannelConnecting) << "10.1.1.9" << QStringList{"3:SN1"};
+        QTest::newRow("idle retries") << int(ChannelIdle) << "10.1.1.5" << QStringList{"2:SN1"};
+        QTest::newRow("failed retries at new address")
+            << int(ChannelConnectFailed) << "10.1.1.9" << QStringList{"2:SN1"};
+        QTest::newRow("failed, now unusable") << int(ChannelConnectFailed) << "0.0.0.0" << QStringList{};
+        QTest::newRow("closed, back") << int(ChannelClosed) << "10.1.1.5" << QStringList{"2:SN1"};
+        QTest::newRow("closed, back moved") << int(ChannelClosed) << "10.1.1.9" << QStringList{"3:SN1", "2:SN1"};
+        QTest::newRow("auth failed, same address") << int(ChannelAuthFailed) << "10.1.1.5" << QStringList{};
     }
     void knownCamera()
     {
@@ -163,13 +165,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("age");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("connected, at the limit") << 1 << 32000 << QStringList{} << true;
-        QTest::newRow("connected, past the limit") << 1 << 32001 << QStringList{"4:SN1", "4:SN1"} << true;
-        QTest::newRow("connecting, silent") << 254 << 40000 << QStringList{"4:SN1", "4:SN1"} << true;
-        QTest::newRow("idle, silent") << 0 << 32001 << QStringList{"4:SN1", "4:SN1"} << true;
-        QTest::newRow("closed, at the limit") << 6 << 32000 << QStringList{"2:SN1", "2:SN1"} << true;
-        QTest::newRow("closed, past the limit") << 6 << 32001 << QStringList{} << false;
-        QTest::newRow("answer stamped after now") << 1 << -500 << QStringList{} << true;
+        QTest::newRow("connected, at the limit") << int(ChannelConnected) << 32000 << QStringList{} << true;
+        QTest::newRow("connected, past the limit")
+            << int(ChannelConnected) << 32001 << QStringList{"4:SN1", "4:SN1"} << true;
+        QTest::newRow("connecting, silent")
+            << int(ChannelConnecting) << 40000 << QStringList{"4:SN1", "4:SN1"} << true;
+        QTest::newRow("idle, silent") << int(ChannelIdle) << 32001 << QStringList{"4:SN1", "4:SN1"} << true;
+        QTest::newRow("closed, at the limit")
+            << int(ChannelClosed) << 32000 << QStringList{"2:SN1", "2:SN1"} << true;
+        QTest::newRow("closed, past the limit") << int(ChannelClosed) << 32001 << QStringList{} << false;
+        QTest::newRow("answer stamped after now") << int(ChannelConnected) << -500 << QStringList{} << true;
     }
     void ageing()
     {
@@ -216,15 +221,16 @@ private Q_SLOTS:
         upkeep.processResults({makeRecord("SN1", "0.0.0.0", steppedNow)});
         const DevicePtr device = DeviceMap::find("SN1");
         QVERIFY(device);
-        setStatus(device, 6);
+        setStatus(device, ChannelClosed);
         steppedNow += 40000;
         // Stands in for the worker taking up a connect of the camera just before the round.
-        QMetaObject::invokeMethod(IPCWorker::instance(), [device] { setStatus(device, 254); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            IPCWorker::instance(), [device] { setStatus(device, ChannelConnecting); }, Qt::QueuedConnection);
         upkeep.processResults({});
         QVERIFY(DeviceMap::find("SN1"));
         QCoreApplication::processEvents();
         QVERIFY(DeviceMap::find("SN1"));
-        setStatus(device, 6);
+        setStatus(device, ChannelClosed);
         upkeep.processResults({});
         QCoreApplication::processEvents();
         QVERIFY(!DeviceMap::find("SN1"));
@@ -392,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(round());
         // The worker forgets it between its commands.
         QVERIFY(ctnet::waitFor([&] { return !DeviceMap::find(key_); }, 5000));
-        QCOMPARE(device->getConnectStatus(), ChannelStatus(6));
+        QCOMPARE(device->getConnectStatus(), ChannelStatus(ChannelClosed));
     }
 };
 

@@ -99,7 +99,7 @@ void TestWorker::initTestCase()
     recorder_ = std::make_unique<ctnet::CmdRecorder>();
     QCOMPARE(net_.fillDeviceMap(), 2);
     for (const auto &device : DeviceMap::snapshot())
-        QCOMPARE(int(device->getConnectStatus()), 1);
+        QCOMPARE(int(device->getConnectStatus()), int(ChannelConnected));
 }
 
 void TestWorker::cleanupTestCase()
@@ -228,10 +228,10 @@ void TestWorker::connectionCommands()
     auto logins = [&] { return net_.tcpEvents(key, "login"); };
 
     QCOMPARE(run(CmdDisconnect, key), int(LXt_Success));
-    QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), 6, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), int(ChannelClosed), kWaitMs);
     size_t before = logins().size();
     QCOMPARE(run(CmdConnect, key), int(LXt_Success));
-    QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), int(ChannelConnected), kWaitMs);
     QVERIFY(ctnet::waitFor([&] { return logins().size() == before + 1; }, kWaitMs));
 
     // The login data of command 21 is what the next reconnect logs in with.
@@ -247,7 +247,7 @@ void TestWorker::connectionCommands()
     QVERIFY(run(CmdSetLogin, key, "admin", "583920") != INT_MIN);
     before = logins().size();
     QCOMPARE(run(CmdReconnect, key), int(LXt_Success));
-    QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), int(ChannelConnected), kWaitMs);
     QVERIFY(ctnet::waitFor([&] { return logins().size() > before; }, kWaitMs));
     QCOMPARE(logins().back().value("user").toString(), QString("admin"));
     QCOMPARE(logins().back().value("result").toInt(), 0);
@@ -284,7 +284,7 @@ void TestWorker::disconnectAll()
     QCOMPARE(run(CmdDisconnectAll, QString()), int(LXt_Success));
     QCOMPARE(DeviceMap::size(), 0);
     for (const auto &device : devices)
-        QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), 6, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(int(device->getConnectStatus()), int(ChannelClosed), kWaitMs);
     for (int k = 0; k < 2; ++k)
         QVERIFY(ctnet::waitFor([&] {
             return net_.tcpEvents(net_.serial(k), "close").size() > closes[k];

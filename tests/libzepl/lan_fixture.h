@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "camsim_process.h"
+#include "lab_fixture.h"
 #include "log_capture.h"
 #include "netlab.h"
+#include "poll_until.h"
 #include "scenario_builder.h"
 #include "zepl_sdk.h"
 
@@ -78,23 +80,22 @@ inline std::string json_text(const std::string &json, const char *key)
     return out;
 }
 
-class LanFixture : public ::testing::Test {
+// The shared fixture's camsim level (tests/support) with the library's LAN service started
+// in the pc namespace.
+class LanFixture : public ::testing::Test, protected testsupport::CamsimFixture {
 protected:
-    // Builds the lab, starts camsim and the library's LAN service with the ability mask.
-    // Skips the test when namespaces cannot be made here.
+    // Builds the lab, starts camsim (unless the scenario is empty) and the library's LAN
+    // service with the ability mask. Skips the test when namespaces cannot be made here.
     void start(const std::vector<netlab::Link> &links, const std::string &scenario, int ability,
                const std::string &interfaces, int sockets_expected)
     {
         std::string why;
-        if (!netlab::Lab::available(&why))
-            GTEST_SKIP() << why;
-        lab_ = std::make_unique<netlab::Lab>(links);
-        ASSERT_TRUE(lab_->ok()) << lab_->error();
-        if (!scenario.empty()) {
-            camsim_ = std::make_unique<netlab::CamsimProcess>();
-            ASSERT_TRUE(camsim_->start(*lab_, scenario, &why)) << why;
+        bool skip = false;
+        if (!startCamsim(links, scenario, &why, &skip)) {
+            if (skip)
+                GTEST_SKIP() << why;
+            FAIL() << why;
         }
-        ASSERT_TRUE(lab_->enterPc()) << lab_->error();
         setenv("ZEPL_LAN_INTERFACES", interfaces.c_str(), 1);
         AnswerStore::get().clear();
         log_ = std::make_unique<LogCapture>();
@@ -111,8 +112,7 @@ protected:
         ZEPL_Release();
         unsetenv("ZEPL_LAN_INTERFACES");
         log_.reset();
-        camsim_.reset();
-        lab_.reset();
+        stopCamsim();
     }
 
     // Cleared by a test that searches straight after start, as the program does.
@@ -120,15 +120,14 @@ protected:
 
     bool wait_sockets(int n)
     {
-        for (int waited = 0; waited < 3000; waited += 20) {
-            int count = 0;
-            for (const auto &l : log_->lines())
-                count += l.find("create socket") != std::string::npos;
-            if (count >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return testsupport::pollUntil(
+            [&] {
+                int count = 0;
+                for (const auto &l : log_->lines())
+                    count += l.find("create socket") != std::string::npos;
+                return count >= n;
+            },
+            3000);
     }
 
     // The local port of the socket the library opened on ip for one path (1 or 2), from its log.
@@ -145,7 +144,5 @@ protected:
 
     static void on_connect(ZEPL_HANDLE, int, uint64_t) {}
 
-    std::unique_ptr<netlab::Lab> lab_;
-    std::unique_ptr<netlab::CamsimProcess> camsim_;
     std::unique_ptr<LogCapture> log_;
 };

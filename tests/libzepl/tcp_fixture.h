@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "camsim_process.h"
+#include "lab_fixture.h"
 #include "log_capture.h"
 #include "netlab.h"
+#include "poll_until.h"
 #include "scenario_builder.h"
 #include "zepl_sdk.h"
 
@@ -128,21 +130,20 @@ inline std::string camera_keys(int auth_type, const std::string &extra = "")
     return extra.empty() ? keys : keys + ", " + extra;
 }
 
-class TcpFixture : public ::testing::Test {
+// The shared fixture's camsim level (tests/support) with the library started in the pc
+// namespace and recording callbacks.
+class TcpFixture : public ::testing::Test, protected testsupport::CamsimFixture {
 protected:
     // Starts the lab with the cameras and the library (auto-reconnect as given).
     void start(const netlab::ScenarioBuilder &cams, int auto_reconnect = 0, int interval_s = 30)
     {
         std::string why;
-        if (!netlab::Lab::available(&why))
-            GTEST_SKIP() << why;
-        cams_ = cams;
-        lab_ = std::make_unique<netlab::Lab>(
-            std::vector<netlab::Link>{{"pc0", {"192.168.50.10/24"}, "cam0", cams.cidrs()}});
-        ASSERT_TRUE(lab_->ok()) << lab_->error();
-        camsim_ = std::make_unique<netlab::CamsimProcess>();
-        ASSERT_TRUE(camsim_->start(*lab_, cams.json(), &why)) << why;
-        ASSERT_TRUE(lab_->enterPc()) << lab_->error();
+        bool skip = false;
+        if (!startCamsim(cams, &why, &skip)) {
+            if (skip)
+                GTEST_SKIP() << why;
+            FAIL() << why;
+        }
         CallbackLog::get().clear();
         log_ = std::make_unique<LogCapture>();
         ASSERT_EQ(ZEPL_Init(nullptr, 16, auto_reconnect, interval_s, CallbackLog::on_connect, CallbackLog::on_video,
@@ -155,8 +156,7 @@ protected:
     {
         ZEPL_Release();
         log_.reset();
-        camsim_.reset();
-        lab_.reset();
+        stopCamsim();
     }
 
     // Opens a connection to camera k and waits for its first report; returns the handle.
@@ -193,11 +193,14 @@ protected:
     // after acting on it, so the client can see the result first.
     std::vector<cJSON *> wait_events(const std::string &event)
     {
-        auto list = events(event);
-        for (int i = 0; i < 100 && list.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            list = events(event);
-        }
+        std::vector<cJSON *> list;
+        testsupport::pollUntil(
+            [&] {
+                netlab::CamsimProcess::free_events(list);
+                list = events(event);
+                return !list.empty();
+            },
+            2000);
         return list;
     }
 
@@ -217,9 +220,6 @@ protected:
         return found;
     }
 
-    netlab::ScenarioBuilder cams_;
-    std::unique_ptr<netlab::Lab> lab_;
-    std::unique_ptr<netlab::CamsimProcess> camsim_;
     std::unique_ptr<LogCapture> log_;
 };
 

@@ -147,7 +147,7 @@ TEST_F(LanFixture, FactoryTestModeDatagramIsUnchanged)
     start(one_link(cams), cams.json(), 3, "pc0", 2);
     EXPECT_EQ(ZEPL_EnableFactoryTestMode(1, kTarget, 7), ZEPL_OK);
     int requests = 0;
-    for (int i = 0; i < 100 && requests == 0; ++i) {
+    testsupport::pollUntil([&] {
         auto events = camsim_->events();
         for (cJSON *e : events) {
             const cJSON *code = cJSON_GetObjectItem(e, "code");
@@ -160,9 +160,8 @@ TEST_F(LanFixture, FactoryTestModeDatagramIsUnchanged)
             EXPECT_STREQ(cJSON_GetObjectItem(e, "path")->valuestring, "broadcast");
         }
         netlab::CamsimProcess::free_events(events);
-        if (requests == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return requests != 0;
+    }, 2000);
     EXPECT_EQ(requests, 1);
 }
 

@@ -178,11 +178,14 @@ TEST_F(LanExchange, SetNetReachesOnlyTheNamedCameraWhichReportsTheNewAddress)
     EXPECT_EQ(ZEPL_LanSetNet(1, target.ip.c_str(), body.c_str(), (int)body.size()), ZEPL_OK);
 
     // camsim logs an answer just after sending it: give the line a moment to land.
-    auto answers = answer_events(0x2200);
-    for (int i = 0; i < 100 && answers.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        answers = answer_events(0x2200);
-    }
+    std::vector<cJSON *> answers;
+    testsupport::pollUntil(
+        [&] {
+            netlab::CamsimProcess::free_events(answers);
+            answers = answer_events(0x2200);
+            return !answers.empty();
+        },
+        2000);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_STREQ(cJSON_GetObjectItem(answers[0], "camera")->valuestring, target.serial.c_str());
     netlab::CamsimProcess::free_events(answers);

@@ -1,4 +1,5 @@
-// The log line: format, level names, file names, length limit, and lines from many threads.
+// The log line: format, level names, file names, length limit, lines from many threads, and
+// the exported sink switch (ZEPL_SetLogSink) that callers outside the library use.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -77,6 +78,26 @@ TEST(ZeplLog, LinesOfManyThreadsNeverMix)
     std::regex pattern(R"(\[INFO\] \[TC\] \[[^\]]+\] \(a\.cpp f:(\d)\) thread \1 line \d+\n)");
     for (const auto &l : lines)
         ASSERT_TRUE(std::regex_match(l, pattern)) << l;
+}
+
+void collectLine(const char *line, size_t length, void *ctx)
+{
+    auto *seen = static_cast<std::vector<std::string> *>(ctx);
+    seen->emplace_back(line, length);
+}
+
+TEST(ZeplLog, TheExportedSinkTakesEveryLineUntilReplaced)
+{
+    std::vector<std::string> seen;
+    ZEPL_SetLogSink(&collectLine, &seen);
+    zepl_log(ZEPL_LOG_WARN, "TC", "a.cpp", "f", 1, "to the caller's sink");
+    ZEPL_SetLogSink(nullptr, nullptr);
+    ::testing::internal::CaptureStderr();
+    zepl_log(ZEPL_LOG_WARN, "TC", "a.cpp", "f", 2, "to standard error again");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("to the caller's sink\n"), std::string::npos) << seen[0];
+    EXPECT_NE(err.find("(a.cpp f:2) to standard error again\n"), std::string::npos) << err;
 }
 
 } // namespace

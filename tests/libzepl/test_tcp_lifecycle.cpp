@@ -93,14 +93,14 @@ TEST_F(TcpLifecycle, ReleaseWakesEveryWaiterAndWaitsForThemToLeave)
         });
     }
     // Every waiter's request is on the wire (camsim logged it) before release.
-    for (int i = 0; i < 200; ++i) {
-        auto reqs = events("request");
-        size_t n = reqs.size();
-        netlab::CamsimProcess::free_events(reqs);
-        if (n >= (size_t)kWaiters)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    testsupport::pollUntil(
+        [&] {
+            auto reqs = events("request");
+            const size_t n = reqs.size();
+            netlab::CamsimProcess::free_events(reqs);
+            return n >= (size_t)kWaiters;
+        },
+        4000);
     ZEPL_Release();
     EXPECT_EQ(zepl_calls_inside(), 0) << "release returned while a caller was still inside";
     for (auto &t : waiters)
@@ -126,15 +126,16 @@ TEST_F(TcpLifecycle, ThousandsOfQueuedUnitsAllLeaveAndARequestBehindThemIsAnswer
     ASSERT_EQ(queued, kUnits);
     EXPECT_EQ(ZEPL_FactoryTestMic(h), ZEPL_OK) << "the request behind the burst was sent and answered";
     size_t talk_seen = 0;
-    for (int i = 0; i < 100 && talk_seen < (size_t)kUnits; ++i) {
-        talk_seen = 0;
-        auto reqs = events("request");
-        for (cJSON *e : reqs)
-            talk_seen += json_num(e, "code") == 0x1700;
-        netlab::CamsimProcess::free_events(reqs);
-        if (talk_seen < (size_t)kUnits)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    testsupport::pollUntil(
+        [&] {
+            talk_seen = 0;
+            auto reqs = events("request");
+            for (cJSON *e : reqs)
+                talk_seen += json_num(e, "code") == 0x1700;
+            netlab::CamsimProcess::free_events(reqs);
+            return talk_seen >= (size_t)kUnits;
+        },
+        5000);
     EXPECT_EQ(talk_seen, (size_t)kUnits) << "every queued unit reached the camera";
 }
 

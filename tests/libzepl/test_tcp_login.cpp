@@ -83,8 +83,7 @@ protected:
     // camsim logs a login just after answering it: polls (bounded) until it shows n.
     bool logins_reach(size_t n)
     {
-        for (int i = 0; i < 100 && login_count() < n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        testsupport::pollUntil([&] { return login_count() >= n; }, 2000);
         return login_count() == n;
     }
 };

@@ -1,4 +1,4 @@
-# Device object, SDK object and streams.
+# Device object, SDK object, streams and the stream reader.
 lxzepl_test(device_local test_device_local.cpp unit 60)
 lxzepl_test(device_net test_device_net.cpp net 180)
 lxzepl_test(device_transfer test_device_transfer.cpp net 240)
@@ -7,4 +7,5 @@ if(TARGET camfile)
 endif()
 lxzepl_test(sdk_local test_sdk_local.cpp unit 60)
 lxzepl_test(stream_ring test_stream_ring.cpp unit 60)
+lxzepl_test(stream_reader test_stream_reader.cpp net 180)
 lxzepl_test(device_handles test_device_handles.cpp unit 60)

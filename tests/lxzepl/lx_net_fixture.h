@@ -1,6 +1,7 @@
 /*
- * lx_net_fixture.h - an lxzepl test against camsim: private namespaces, the SDK started in
- * the pc namespace, searches, connected devices and camsim's event log.
+ * lx_net_fixture.h - an lxzepl test against camsim: the shared fixture's lab and camsim
+ * (tests/support), the SDK started in the pc namespace, searches, connected devices and
+ * camsim's event log.
  */
 #pragma once
 
@@ -15,36 +16,33 @@
 #include <thread>
 
 #include "camsim_process.h"
+#include "lab_fixture.h"
 #include "lxzepl/ZEPLDevice.h"
 #include "lxzepl/ZEPLSdk.h"
 #include "netlab.h"
+#include "poll_until.h"
 #include "scenario_builder.h"
 
 
+// The shared polling helper (tests/support/poll_until.h).
 template <class Pred> inline bool wait_until(Pred pred, int timeout_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
+    return testsupport::pollUntil(pred, timeout_ms);
 }
 
-class LxNet : public ::testing::Test {
+// The shared fixture's camsim level (lab, camsim, this thread in the pc namespace) with the
+// SDK started there.
+class LxNet : public ::testing::Test, protected testsupport::CamsimFixture {
 protected:
     void start(const netlab::ScenarioBuilder &cams, int auto_reconnect_s = 30)
     {
         std::string why;
-        if (!netlab::Lab::available(&why))
-            GTEST_SKIP() << why;
-        cams_ = cams;
-        lab_ = std::make_unique<netlab::Lab>(
-            std::vector<netlab::Link>{{"pc0", {"192.168.50.10/24"}, "cam0", cams.cidrs()}});
-        ASSERT_TRUE(lab_->ok()) << lab_->error();
-        camsim_ = std::make_unique<netlab::CamsimProcess>();
-        ASSERT_TRUE(camsim_->start(*lab_, cams.json(), &why)) << why;
-        ASSERT_TRUE(lab_->enterPc());
+        bool skip = false;
+        if (!startCamsim(cams, &why, &skip)) {
+            if (skip)
+                GTEST_SKIP() << why;
+            FAIL() << why;
+        }
         setenv("ZEPL_LAN_INTERFACES", "pc0", 1);
         ASSERT_EQ(ZEPLSdk::init(nullptr, 128, 1, auto_reconnect_s), LXt_Success);
         EXPECT_EQ(ZEPLSdk::init(nullptr, 128, 1, auto_reconnect_s), LXt_AlreadyInited);
@@ -54,8 +52,7 @@ protected:
         devices_.clear();
         ZEPLSdk::release();
         unsetenv("ZEPL_LAN_INTERFACES");
-        camsim_.reset();
-        lab_.reset();
+        stopCamsim();
     }
     // Searches until every camera is in the table (bounded).
     QList<_tag_wqs_lan_search_userdata_s> search()
@@ -76,7 +73,7 @@ protected:
         dev->setParam(rec.address, rec.tcp_port);
         dev->setLogin("admin", "583920");
         EXPECT_EQ(dev->connect(5000), LXt_Success);
-        EXPECT_TRUE(wait_until([&] { return dev->getConnectStatus() == 1; }, 5000)) << dev->getConnectStatus();
+        EXPECT_TRUE(wait_until([&] { return dev->getConnectStatus() == ChannelConnected; }, 5000)) << dev->getConnectStatus();
         devices_.push_back(dev);
         return dev;
     }
@@ -97,9 +94,6 @@ protected:
         netlab::CamsimProcess::free_events(all);
         return payload;
     }
-    netlab::ScenarioBuilder cams_;
-    std::unique_ptr<netlab::Lab> lab_;
-    std::unique_ptr<netlab::CamsimProcess> camsim_;
     std::vector<std::shared_ptr<ZEPLDevice>> devices_;
 };
 

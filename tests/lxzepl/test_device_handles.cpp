@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "lxzepl/ZEPLDevice.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ protected:
     static ZEPL_HANDLE fake() { return reinterpret_cast<ZEPL_HANDLE>(0x5150); }
     ZEPL_HANDLE held(int channel)
     {
-        std::lock_guard<std::mutex> g(dev_.impl()->mutex);
-        return channel == kCommand ? dev_.impl()->cmd_handle : dev_.impl()->streams[channel].handle;
+        std::lock_guard<std::mutex> g(ZEPLDeviceImpl::of(dev_)->mutex);
+        return channel == kCommand ? ZEPLDeviceImpl::of(dev_)->cmd_handle : ZEPLDeviceImpl::of(dev_)->streams[channel].handle;
     }
     int status(int channel)
     {
@@ -50,7 +50,7 @@ protected:
 TEST_P(LxHandles, EndOfConnection)
 {
     const HandleCase &c = GetParam();
-    ZEPLDeviceImpl *d = dev_.impl();
+    ZEPLDeviceImpl *d = ZEPLDeviceImpl::of(dev_);
     {
         std::lock_guard<std::mutex> g(d->mutex);
         if (c.channel == kCommand)
@@ -59,7 +59,7 @@ TEST_P(LxHandles, EndOfConnection)
             d->streams[c.channel].handle = fake();
     }
     d->onConnectStatus(fake(), ZEPL_CONN_CONNECTED);
-    ASSERT_EQ(status(c.channel), ZEPL_CONN_CONNECTED);
+    ASSERT_EQ(status(c.channel), ChannelConnected);
 
     c.end(dev_, fake());
     EXPECT_EQ(status(c.channel), c.status);
@@ -68,30 +68,30 @@ TEST_P(LxHandles, EndOfConnection)
         return;
     EXPECT_EQ(request(c.channel), LXt_NotConnected) << "nothing goes out on an ended connection";
     d->onConnectStatus(fake(), ZEPL_CONN_CONNECTED);
-    EXPECT_EQ(status(c.channel), ZEPL_CONN_CLOSED) << "a late report from the old connection is not ours";
+    EXPECT_EQ(status(c.channel), ChannelClosed) << "a late report from the old connection is not ours";
 }
 
 void reportClosed(ZEPLDevice &dev, ZEPL_HANDLE h)
 {
-    dev.impl()->onConnectStatus(h, ZEPL_CONN_CLOSED);
+    ZEPLDeviceImpl::of(dev)->onConnectStatus(h, ZEPL_CONN_CLOSED);
 }
 
 void reportLost(ZEPLDevice &dev, ZEPL_HANDLE h)
 {
-    dev.impl()->onConnectStatus(h, ZEPL_CONN_LOST);
+    ZEPLDeviceImpl::of(dev)->onConnectStatus(h, ZEPL_CONN_LOST);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, LxHandles,
     ::testing::Values(
         HandleCase{"CommandDisconnected", kCommand, [](ZEPLDevice &dev, ZEPL_HANDLE) { dev.disconnect(); }, true,
-                   ZEPL_CONN_CLOSED},
-        HandleCase{"CommandReportedClosed", kCommand, reportClosed, true, ZEPL_CONN_CLOSED},
-        HandleCase{"CommandLostKeepsItsHandle", kCommand, reportLost, false, ZEPL_CONN_LOST},
+                   ChannelClosed},
+        HandleCase{"CommandReportedClosed", kCommand, reportClosed, true, ChannelClosed},
+        HandleCase{"CommandLostKeepsItsHandle", kCommand, reportLost, false, ChannelLost},
         HandleCase{"StreamClosed", SubStream, [](ZEPLDevice &dev, ZEPL_HANDLE) { dev.closeStream(SubStream); }, true,
-                   ZEPL_CONN_CLOSED},
-        HandleCase{"StreamReportedClosed", MainStream, reportClosed, true, ZEPL_CONN_CLOSED},
-        HandleCase{"StreamLostKeepsItsHandle", MainStream, reportLost, false, ZEPL_CONN_LOST}),
+                   ChannelClosed},
+        HandleCase{"StreamReportedClosed", MainStream, reportClosed, true, ChannelClosed},
+        HandleCase{"StreamLostKeepsItsHandle", MainStream, reportLost, false, ChannelLost}),
     [](const ::testing::TestParamInfo<HandleCase> &info) { return std::string(info.param.name); });
 
 TEST(LxHandlesIdle, DisconnectWithoutAConnectionChangesNothing)

@@ -9,7 +9,7 @@
 
 #include "lxzepl/ZEPLDevice.h"
 #include "transferrun.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(LxDevice, AbortAndBurnExcludeEachOther)
 {
     ZEPLDevice dev;
     for (int i = 0; i < 500; ++i) {
-        lxzepl::TransferRun run(dev.impl(), DevUpgrading);
+        lxzepl::TransferRun run(ZEPLDeviceImpl::of(dev), DevUpgrading);
         ASSERT_TRUE(run.claim());
         bool aborted = false;
         std::thread other([&] { aborted = dev.abortTransfer(); });
@@ -146,7 +146,7 @@ TEST(LxDevice, AbortAndBurnExcludeEachOther)
         EXPECT_EQ(run.stopRequested(), aborted);
     }
     EXPECT_FALSE(dev.abortTransfer()) << "every run has ended";
-    lxzepl::TransferRun first(dev.impl(), DevImporting), second(dev.impl(), DevImporting);
+    lxzepl::TransferRun first(ZEPLDeviceImpl::of(dev), DevImporting), second(ZEPLDeviceImpl::of(dev), DevImporting);
     ASSERT_TRUE(first.claim());
     EXPECT_FALSE(second.claim()) << "one transfer per device";
 }
@@ -161,7 +161,7 @@ int scriptedProgress(ZEPL_HANDLE, int *progress)
 {
     std::pair<int, int> a = g_answers[std::min(g_next++, g_answers.size() - 1)]; // the last one repeats
     if (a.first == -1) {
-        g_device->cmd_status = ZEPL_CONN_PEER_CLOSED;
+        g_device->cmd_status = ChannelPeerClosed;
         a = {ZEPL_ERR_NO_RESPONSE, 0};
     } else if (a.first == -2) {
         g_device->dev_status = DevIdle;
@@ -193,9 +193,9 @@ TEST_P(LxBurnPoll, EndsByItsRule)
     ZEPLDevice dev;
     g_answers = c.answers;
     g_next = 0;
-    g_device = dev.impl();
-    dev.impl()->cmd_status = ZEPL_CONN_CONNECTED;
-    lxzepl::TransferRun run(dev.impl(), DevUpgrading);
+    g_device = ZEPLDeviceImpl::of(dev);
+    ZEPLDeviceImpl::of(dev)->cmd_status = ChannelConnected;
+    lxzepl::TransferRun run(ZEPLDeviceImpl::of(dev), DevUpgrading);
     ASSERT_TRUE(run.claim());
     ASSERT_TRUE(run.enterBurn());
     EXPECT_FALSE(dev.abortTransfer()) << "a burn is never cut from the PC";

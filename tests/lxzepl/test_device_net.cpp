@@ -3,7 +3,7 @@
 // request, a live stream whose media is switched off after every (re)connection, and
 // connections replaced or closed by the device leaving no live handle behind.
 #include "lx_net_fixture.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST_F(LxNet, StreamMediaIsOffAfterEveryConnectUntilSwitchedOn)
     ASSERT_EQ(found.size(), 1);
     auto dev = connected(found[0]);
     ASSERT_EQ(dev->openStream(MainStream, 3000), LXt_Success);
-    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 1; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == ChannelConnected; }, 5000));
     std::vector<uint8_t> buffer(3 << 20);
     auto *frame = reinterpret_cast<_tag_wqp_frame_header *>(buffer.data());
     EXPECT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 800), LXt_Timeout) << "no media before it is switched on";
@@ -170,7 +170,7 @@ TEST_F(LxNet, StreamMediaIsOffAfterEveryConnectUntilSwitchedOn)
 
     dev->closeStream(MainStream);
     ASSERT_EQ(dev->openStream(MainStream, 3000), LXt_Success);
-    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 1; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == ChannelConnected; }, 5000));
     std::this_thread::sleep_for(300ms);
     while (dev->readFrame(MainStream, frame, buffer.size(), 0) == LXt_Success) {
     }
@@ -193,14 +193,14 @@ TEST_F(LxNet, LibraryReconnectSwitchesMediaOffAgain)
     ASSERT_EQ(found.size(), 1);
     auto dev = connected(found[0]);
     ASSERT_EQ(dev->openStream(MainStream, 3000), LXt_Success);
-    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 1; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == ChannelConnected; }, 5000));
     ASSERT_EQ(dev->enableMediaTransmit(MainStream, true, false), LXt_Success);
     std::vector<uint8_t> buffer(3 << 20);
     auto *frame = reinterpret_cast<_tag_wqp_frame_header *>(buffer.data());
     ASSERT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 2000), LXt_Success);
 
-    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 7; }, 4000)) << "the camera hung up";
-    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == 1; }, 4000)) << "logged in again";
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == ChannelPeerClosed; }, 4000)) << "the camera hung up";
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(MainStream) == ChannelConnected; }, 4000)) << "logged in again";
     while (dev->readFrame(MainStream, frame, buffer.size(), 0) == LXt_Success) {
     }
     EXPECT_EQ(dev->readFrame(MainStream, frame, buffer.size(), 800), LXt_Timeout) << "media is off after the reconnect";
@@ -221,22 +221,22 @@ TEST_F(LxNet, ReopeningALiveStreamClosesTheOldConnection)
     ASSERT_EQ(found.size(), 1);
     auto dev = connected(found[0]);
     ASSERT_EQ(dev->openStream(SubStream, 3000), LXt_Success);
-    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(SubStream) == 1; }, 5000));
-    ZEPL_HANDLE first = dev->impl()->streamHandleNoLog(SubStream);
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(SubStream) == ChannelConnected; }, 5000));
+    ZEPL_HANDLE first = ZEPLDeviceImpl::of(*dev)->streamHandleNoLog(SubStream);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(ZEPL_EnableMediaTransmit(first, 0, 0), ZEPL_OK) << "live: the same switch is not sent again";
 
     ASSERT_EQ(dev->openStream(SubStream, 3000), LXt_Success);
-    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(SubStream) == 1; }, 5000));
-    EXPECT_NE(dev->impl()->streamHandleNoLog(SubStream), first);
+    ASSERT_TRUE(wait_until([&] { return dev->getStreamStatus(SubStream) == ChannelConnected; }, 5000));
+    EXPECT_NE(ZEPLDeviceImpl::of(*dev)->streamHandleNoLog(SubStream), first);
     EXPECT_TRUE(wait_until([&] { return ZEPL_EnableMediaTransmit(first, 0, 0) == ZEPL_ERR_PARAM; }, 3000))
         << "the first stream connection is still open";
 
     dev->disconnect();
-    EXPECT_EQ(dev->getConnectStatus(), ZEPL_CONN_CLOSED);
+    EXPECT_EQ(dev->getConnectStatus(), ChannelClosed);
     EXPECT_EQ(dev->rebootDevice(), LXt_NotConnected) << "no request reaches a closed connection";
     dev->closeStream(SubStream);
-    EXPECT_EQ(dev->getStreamStatus(SubStream), ZEPL_CONN_CLOSED);
+    EXPECT_EQ(dev->getStreamStatus(SubStream), ChannelClosed);
 }
 
 } // namespace

@@ -308,7 +308,7 @@ TEST_F(LxTransfer, SecondConnectClosesTheFirstConnection)
     auto dev = camera(R"("version": "V01.09.45")");
     ASSERT_TRUE(dev);
     ASSERT_EQ(dev->connect(5000), LXt_Success);
-    EXPECT_TRUE(wait_until([&] { return dev->getConnectStatus() == ZEPL_CONN_CONNECTED; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return dev->getConnectStatus() == ChannelConnected; }, 5000));
     EXPECT_TRUE(wait_until([&] { return closed(1); }, 5000)) << "camsim saw the first connection close";
     EXPECT_EQ(dev->rebootDevice(), LXt_Success) << "the new connection carries requests";
 }

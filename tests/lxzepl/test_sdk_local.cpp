@@ -8,6 +8,7 @@
 
 #include "lxzepl/ZEPLSdk.h"
 #include "qt_log_capture.h"
+#include "zepl_sdk.h"
 #include "zeplsdkimpl.h"
 
 namespace {
@@ -152,6 +153,22 @@ TEST_F(LxSdk, TableStopsGrowingAtItsBound)
     ZEPLSdk::lanSearchOnce();
     feed(1, answer("SNnew", "cam"));
     EXPECT_EQ(ZEPLSdk::getSearchedDeviceUserdatas().size(), 1) << "a new round starts empty";
+}
+
+// The front ends' "quiet library logs" switch: libzepl's lines (here the refusal of a call
+// before init) leave standard error while it is on, and come back when it is off.
+TEST_F(LxSdk, LibraryLogQuietDropsTheProtocolLibrarysLines)
+{
+    ZEPLSdk::setLibraryLogQuiet(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ZEPL_SetAutoReconnect(1, 30), ZEPL_ERR_NOT_INITED);
+    const std::string quiet = ::testing::internal::GetCapturedStderr();
+    ZEPLSdk::setLibraryLogQuiet(false);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ZEPL_SetAutoReconnect(1, 30), ZEPL_ERR_NOT_INITED);
+    const std::string loud = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(quiet.find("net sdk is not running"), std::string::npos) << quiet;
+    EXPECT_NE(loud.find("net sdk is not running"), std::string::npos) << loud;
 }
 
 } // namespace

@@ -1,15 +1,19 @@
 // A device's stream rings without a camera: frames fed straight into the live frame handlers
-// and read back with readFrame. Covers the record layout, time-outs, media switches, a full
-// ring, a reader that stalls through far more frames than any fixed counter ceiling, and
-// frames larger than the reader's buffer.
+// and read back with readFrame. Covers the record layout (and its encoding on its own),
+// time-outs, a wake that ends a reader's wait, media switches, a full ring, a reader that
+// stalls through far more frames than any fixed counter ceiling, and frames larger than the
+// reader's buffer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "framerecord.h"
 #include "lxzepl/ZEPLDevice.h"
 #include "qt_log_capture.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ protected:
         impl()->streams[0].video_on = true;
         impl()->streams[1].video_on = true;
     }
-    ZEPLDeviceImpl *impl() { return dev_.impl(); }
+    ZEPLDeviceImpl *impl() { return ZEPLDeviceImpl::of(dev_); }
     static ZEPL_HANDLE handle(int ch) { return reinterpret_cast<ZEPL_HANDLE>(0x1000 + ch); }
     void video(int ch, const std::vector<uint8_t> &data, int16_t key = 1)
     {
@@ -195,5 +199,76 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"RoomForTheHeaderOnly", 8, 48, LXt_FrameTooLarge},
                       FitCase{"BufferSmallerThanAHeader", 8, 47, LXt_InvalidParam}),
     [](const ::testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+
+// The record header on its own: little-endian words in the table's order, eight zero bytes
+// at its end, decoded back to the same header; audio and video told apart by it.
+TEST(LxFrameRecord, EncodesLittleEndianAndDecodesBack)
+{
+    uint8_t data[13] = {};
+    wqp_video_frame_s v = {};
+    v.data = data;
+    v.length = 13;
+    for (int i = 0; i < 6; ++i)
+        v.attr16[i] = 0x100 + i;
+    v.attr64 = 0x0102030405060708ull;
+    uint8_t bytes[lxzepl::FrameRecord::kSize];
+    memset(bytes, 0xEE, sizeof bytes);
+    const lxzepl::FrameRecord video = lxzepl::FrameRecord::video(v);
+    video.encode(bytes);
+    const uint8_t marker[4] = {0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(0, memcmp(bytes, marker, 4));
+    EXPECT_EQ(bytes[4], 0x05) << "the sixth attribute";
+    EXPECT_EQ(bytes[5], 0x01);
+    EXPECT_EQ(bytes[8], 13) << "data length";
+    EXPECT_EQ(bytes[12], 0x00);
+    EXPECT_EQ(bytes[13], 0x01) << "first attribute, little-endian";
+    EXPECT_EQ(bytes[32], 0x08) << "the 64-bit attribute, low byte first";
+    EXPECT_EQ(bytes[39], 0x01);
+    EXPECT_EQ(bytes[40], 3) << "padding to a multiple of 8";
+    for (int i = 44; i < 56; ++i)
+        EXPECT_EQ(bytes[i], 0) << "byte " << i;
+    lxzepl::FrameRecord back{};
+    ASSERT_TRUE(back.decode(bytes));
+    EXPECT_EQ(0, memcmp(&back.header, &video.header, sizeof video.header));
+    EXPECT_EQ(back.bodyLength(), 16u);
+    EXPECT_FALSE(lxzepl::isAudioFrame(back.header));
+
+    wqp_audio_frame_s a = {data, 8, 33, 8000, 2, 9, 77};
+    lxzepl::FrameRecord::audio(a).encode(bytes);
+    ASSERT_TRUE(back.decode(bytes));
+    EXPECT_TRUE(lxzepl::isAudioFrame(back.header));
+    EXPECT_EQ(back.header.word1, 4u);
+    EXPECT_EQ(back.header.words[2], 32u) << "width code 2 is 32 bits";
+    EXPECT_EQ(back.header.padding, 0u);
+
+    bytes[0] ^= 1;
+    lxzepl::FrameRecord untouched{};
+    EXPECT_FALSE(untouched.decode(bytes)) << "a wrong marker is refused";
+    EXPECT_EQ(untouched.header.marker, 0u);
+    EXPECT_EQ(lxzepl::paddingTo8(0), 0u);
+    EXPECT_EQ(lxzepl::paddingTo8(1), 7u);
+    EXPECT_EQ(lxzepl::paddingTo8(8), 0u);
+}
+
+// A wake from another thread ends a long wait at once, without a frame; the next frame is
+// then read as always.
+TEST_F(LxStreamRing, WakeEndsTheReadersWaitAtOnce)
+{
+    LXt_Error result = LXt_Success;
+    std::chrono::steady_clock::duration waited{};
+    std::thread reader([&] {
+        const auto start = std::chrono::steady_clock::now();
+        result = dev_.readFrame(MainStream, frame(), buffer_.size(), 10000);
+        waited = std::chrono::steady_clock::now() - start;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    impl()->wakeStreamReader(MainStream);
+    reader.join();
+    EXPECT_EQ(result, LXt_Timeout);
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    video(0, {1, 2, 3});
+    ASSERT_EQ(dev_.readFrame(MainStream, frame(), buffer_.size(), 100), LXt_Success);
+    EXPECT_EQ(frame()->data_length, 3u);
+}
 
 } // namespace

@@ -25,13 +25,24 @@ enum LXt_Error {
 };
 
 // Connection state of the command connection and of each stream connection: 0, the
-// library's connection statuses 1 to 10 as reported, and 253 to 255.
+// library's connection statuses 1 to 10 as its connect callback reports them (the values of
+// libzepl's ZEPL_CONN_* names, checked in zepldevice_connection.cpp), and 253 to 255 set by lxzepl.
 typedef uint16_t ChannelStatus;
 enum : uint16_t {
-    ChannelIdle = 0,
-    ChannelUnsupported = 253,
-    ChannelConnecting = 254,
-    ChannelConnectFailed = 255
+    ChannelIdle = 0,           // never connected
+    ChannelConnected = 1,      // logged in; the connection is usable (ZEPL_CONN_CONNECTED)
+    ChannelNoService = 2,      // the camera serves no such channel (ZEPL_CONN_NO_CHANNEL)
+    ChannelMaxConnections = 3, // the camera's connection limit is reached (ZEPL_CONN_MAX_CONN)
+    ChannelAuthFailed = 4,     // user name or password refused (ZEPL_CONN_AUTH_FAILED)
+    ChannelFailed = 5,         // connect failed or timed out, or no valid login answer (ZEPL_CONN_FAILED)
+    ChannelClosed = 6,         // closed on request: disconnect() or closeStream() (ZEPL_CONN_CLOSED)
+    ChannelPeerClosed = 7,     // the camera closed the connection (ZEPL_CONN_PEER_CLOSED)
+    ChannelLost = 8,           // receive error, keep-alive or media time-out (ZEPL_CONN_LOST)
+    ChannelNoResource = 9,     // the library or the camera lacked a resource (ZEPL_CONN_NO_RESOURCE)
+    ChannelUpgrading = 10,     // the camera is upgrading (ZEPL_CONN_UPGRADING)
+    ChannelUnsupported = 253,  // the search record says the camera has no command channel
+    ChannelConnecting = 254,   // connect requested, its result not yet reported
+    ChannelConnectFailed = 255 // the library refused the connect request
 };
 
 enum DevStatus : int32_t { DevIdle = 0, DevUpgrading = 1, DevImporting = 2 };

@@ -1,6 +1,8 @@
 /*
- * zepldeviceimpl_transfer.cpp - file checks, model match, and the firmware upgrade and file
- * import of one device as straight lines of steps, each ending in its one clean-up tail.
+ * zepldevice_files.cpp - files sent to a device: file checks, model match, and the firmware
+ * upgrade and file import of one device as straight lines of steps, each ending in its one
+ * clean-up tail; the transfer abort and the burn's stall limit. The upload loop and the
+ * burn poll they share are transferupload.cpp's and transferburn.cpp's.
  */
 #include <QDebug>
 
@@ -9,7 +11,7 @@
 #include "lxzepl/ZEPLDevice.h"
 #include "transferrules.h"
 #include "transferrun.h"
-#include "zepldeviceimpl.h"
+#include "zepldevice_p.h"
 
 using lxzepl::BurnEnd;
 using lxzepl::FileImage;
@@ -214,4 +216,24 @@ LXt_Error ZEPLDevice::importConfigFile(std::function<void(int, ImportFileStep, i
 LXt_Error ZEPLDevice::importCustomFile(std::function<void(int, ImportFileStep, int)> progress)
 {
     return importFile(d_, FileKind::Custom, progress);
+}
+
+bool ZEPLDevice::abortTransfer()
+{
+    int phase = lxzepl::PhaseRunning;
+    if (d_->transfer_phase.compare_exchange_strong(phase, lxzepl::PhaseAborting)) {
+        qInfo().noquote() << "transfer abort asked on device " + serialNumber();
+        return true;
+    }
+    return phase == lxzepl::PhaseAborting; // already asked, the run has not ended yet
+}
+
+void ZEPLDevice::setBurnStallLimitMs(int ms)
+{
+    lxzepl::setBurnStallLimit(ms);
+}
+
+int ZEPLDevice::burnStallLimitMs()
+{
+    return lxzepl::burnStallLimit();
 }
