@@ -11,6 +11,7 @@
 #include "appevent.h"
 #include "appsettings.h"
 #include "appvalues.h"
+#include "defaultparams.h"
 #include "framelesswidget.h"
 #include "quihelper.h"
 
@@ -31,6 +32,8 @@ FrmIpcBatch::FrmIpcBatch(QWidget *parent)
     initForm();
     connect(AppEvent::instance(), &AppEvent::sig_systemLanguageChanged, this,
             &FrmIpcBatch::slot_switch_language);
+    // The forms start from these once per run; they are never read back from disk.
+    initDefaultParams(defaultParams());
 }
 
 FrmIpcBatch::~FrmIpcBatch()

@@ -15,7 +15,20 @@
 #include "appinit.h"
 #include "appsettings.h"
 #include "camtallymain.h"
+#include "frmaccount.h"
+#include "frmaudio.h"
+#include "frmclass.h"
+#include "frmdevlogin.h"
+#include "frmfullnetcom.h"
+#include "frmimage.h"
+#include "frmipaddress.h"
 #include "frmipcbatch.h"
+#include "frmlamp.h"
+#include "frmosd.h"
+#include "frmsyssettings.h"
+#include "frmsystem.h"
+#include "frmuserlogin.h"
+#include "frmvideo.h"
 #include "quihelper.h"
 
 namespace {
@@ -41,6 +54,22 @@ bool save(QWidget *widget, const QString &path)
     const QPixmap picture = QApplication::primaryScreen()->grabWindow(widget->winId());
     const bool ok = !picture.isNull() && picture.save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// A settings form as its button opens it (over the main window, or alone for the device
+// login), shown without its modal loop.
+template <typename T>
+bool saveForm(QWidget *mainWindow, const QDir &out, const char *name, const QString &lang)
+{
+    QUIHelper::centerBaseForm = mainWindow;
+    FrmClass<T> host(mainWindow);
+    QUIWidgetData data;
+    data.title = host.form()->windowTitle();
+    host.setWidgetData(data);
+    host.show();
+    const bool ok = save(&host, out.filePath(QStringLiteral("form_%1_%2.png").arg(QLatin1String(name), lang)));
+    host.hide();
     return ok;
 }
 
@@ -81,5 +110,18 @@ int main(int argc, char **argv)
             top->close();
         }
     }
+
+    ok &= saveForm<FrmIPAddress>(&window, out, "ipaddress", lang);
+    ok &= saveForm<FrmFullNetcom>(&window, out, "fullnetcom", lang);
+    ok &= saveForm<FrmAudio>(&window, out, "audio", lang);
+    ok &= saveForm<FrmVideo>(&window, out, "video", lang);
+    ok &= saveForm<FrmOSD>(&window, out, "osd", lang);
+    ok &= saveForm<FrmImage>(&window, out, "image", lang);
+    ok &= saveForm<FrmLamp>(&window, out, "lamp", lang);
+    ok &= saveForm<FrmSystem>(&window, out, "system", lang);
+    ok &= saveForm<FrmAccount>(&window, out, "account", lang);
+    ok &= saveForm<FrmSysSettings>(&window, out, "syssettings", lang);
+    ok &= saveForm<FrmUserLogin>(&window, out, "userlogin", lang);
+    ok &= saveForm<FrmDevLogin>(nullptr, out, "devlogin", lang);
     return ok ? 0 : 1;
 }

@@ -302,4 +302,488 @@
         <translation>关闭</translation>
     </message>
 </context>
+<context>
+    <name>FrmAccountClass</name>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmAudioClass</name>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Audio Input</source>
+        <translation>音频输入</translation>
+    </message>
+    <message>
+        <source>Audio Input Volume</source>
+        <translation>输入音量</translation>
+    </message>
+    <message>
+        <source>Audio Output Volume</source>
+        <translation>输出音量</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmDevLoginClass</name>
+    <message>
+        <source>Device Login</source>
+        <translation>设备登录</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The password must not be empty</source>
+        <translation>密码不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>FrmFullNetcomClass</name>
+    <message>
+        <source>Full Netcom</source>
+        <translation>全网通</translation>
+    </message>
+    <message>
+        <source>IP Adaptive</source>
+        <translation>IP自适应</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmIPAdressClass</name>
+    <message>
+        <source>IP Address</source>
+        <translation>IP地址</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Static IP Address</source>
+        <translation>静态IP地址</translation>
+    </message>
+    <message>
+        <source>IP Address Min</source>
+        <translation>起始IP地址</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>子网掩码</translation>
+    </message>
+    <message>
+        <source>Default Gateway</source>
+        <translation>默认网关</translation>
+    </message>
+    <message>
+        <source>Domain Server</source>
+        <translation>域名服务器</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Invalid IP Address</source>
+        <translation>无效的IP地址</translation>
+    </message>
+    <message>
+        <source>Invalid Subnet Mask</source>
+        <translation>无效的子网掩码</translation>
+    </message>
+    <message>
+        <source>Invalid Gateway</source>
+        <translation>无效的网关</translation>
+    </message>
+    <message>
+        <source>Invalid Domain Server</source>
+        <translation>无效的域名服务器</translation>
+    </message>
+    <message>
+        <source>IP Address and Gateway Conflict! </source>
+        <translation>IP地址与网关冲突！</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>FrmImageClass</name>
+    <message>
+        <source>Image</source>
+        <translation>图像</translation>
+    </message>
+    <message>
+        <source>Flip</source>
+        <translation>翻转</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <source>Video Standard</source>
+        <translation>视频制式</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmLampClass</name>
+    <message>
+        <source>Lamp</source>
+        <translation>灯光</translation>
+    </message>
+    <message>
+        <source>Lamp Board</source>
+        <translation>灯板</translation>
+    </message>
+    <message>
+        <source>InfraredLight</source>
+        <translation>红外灯</translation>
+    </message>
+    <message>
+        <source>WhiteLight</source>
+        <translation>白光灯</translation>
+    </message>
+    <message>
+        <source>DualLight</source>
+        <translation>双光</translation>
+    </message>
+    <message>
+        <source>Day Night Switch</source>
+        <translation>日夜切换</translation>
+    </message>
+    <message>
+        <source>Photoresistor</source>
+        <translation>光敏电阻</translation>
+    </message>
+    <message>
+        <source>SceneBrightness</source>
+        <translation>场景亮度</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmOSDClass</name>
+    <message>
+        <source>OSD</source>
+        <translation>OSD</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Date Format</source>
+        <translation>日期格式</translation>
+    </message>
+    <message>
+        <source>Time Format</source>
+        <translation>时间格式</translation>
+    </message>
+    <message>
+        <source>12-hour clock</source>
+        <translation>12小时制</translation>
+    </message>
+    <message>
+        <source>24-hour clock</source>
+        <translation>24小时制</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Left Top</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <source>Left Bottom</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <source>Right Top</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <source>Right Bottom</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <source>Show Week</source>
+        <translation>显示星期</translation>
+    </message>
+    <message>
+        <source>Channel Name</source>
+        <translation>通道名称</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmSysSettingsClass</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Apply Immediately</source>
+        <translation>立即生效</translation>
+    </message>
+    <message>
+        <source>Living Stream</source>
+        <translation>预览码流</translation>
+    </message>
+    <message>
+        <source>Main Stream</source>
+        <translation>主码流</translation>
+    </message>
+    <message>
+        <source>Sub Stream</source>
+        <translation>子码流</translation>
+    </message>
+    <message>
+        <source>Hardware Acceleration</source>
+        <translation>硬件加速</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Apply After Reboot</source>
+        <translation>重启后生效</translation>
+    </message>
+    <message>
+        <source>Auto Search</source>
+        <translation>自动搜索</translation>
+    </message>
+    <message>
+        <source>Reconnect Interval</source>
+        <translation>重连间隔</translation>
+    </message>
+    <message>
+        <source>Sec</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmSystemClass</name>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Timezone</source>
+        <translation>时区</translation>
+    </message>
+    <message>
+        <source>Device Model</source>
+        <translation>设备型号</translation>
+    </message>
+    <message>
+        <source>Note: leave blank to use the app default value</source>
+        <translation>注：留空则使用软件默认值</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FrmUserLoginClass</name>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>User name and password must not be empty</source>
+        <translation>用户名和密码不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>FrmVideoClass</name>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Main Stream Resolution</source>
+        <translation>主码流分辨率</translation>
+    </message>
+    <message>
+        <source>AppDefault</source>
+        <translation>软件默认</translation>
+    </message>
+    <message>
+        <source>Sub Stream Resolution</source>
+        <translation>子码流分辨率</translation>
+    </message>
+    <message>
+        <source>Encoding Format</source>
+        <translation>编码格式</translation>
+    </message>
+    <message>
+        <source>Lock As Default Parameter</source>
+        <translation>锁定为默认参数</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>取消</translation>
+    </message>
+</context>
 </TS>
