@@ -1,14 +1,31 @@
 // The worker's owner: the worker is stopped before the library is released, a worker that
-// does not end keeps the library, and a stopped host can start again. The library runs on
-// this machine's interfaces but sends nothing: no camera is needed.
+// does not end keeps the library, and a stopped host can start again. The library starts
+// without adapters (the test runs in a network namespace of its own): no camera is needed.
 #include <QtTest>
 #include <atomic>
+#include <mutex>
 
 #include "ct_net_fixture.h"
 #include "ipccommand.h"
 #include "workerhost.h"
 
 namespace {
+
+// What the finished-command slot saw. The slot runs on the worker's thread and is handed over
+// inside Qt, which the thread sanitizer cannot see: it keeps no captured state and takes a
+// lock the sanitizer does see.
+std::mutex g_finishedLock;
+QString g_finishedThread;
+std::atomic<bool> g_finished{false};
+
+void noteFinished(int command, const QString &, int, const CmdOutcome &)
+{
+    if (command != CmdReboot)
+        return;
+    std::lock_guard<std::mutex> hold(g_finishedLock);
+    g_finishedThread = QThread::currentThread()->objectName();
+    g_finished.store(true);
+}
 
 // Whether the camera library is started; a released one is started and released again.
 bool libraryStarted()
@@ -110,23 +127,27 @@ private Q_SLOTS:
     {
         WorkerHost host;
         for (int round = 0; round < 2; ++round) {
+            {
+                std::lock_guard<std::mutex> hold(g_finishedLock);
+                g_finishedThread.clear();
+                g_finished.store(false);
+            }
+            // Connected before the worker's thread starts: the slot runs on that thread.
+            const auto conn = QObject::connect(IPCEvent::instance(), &IPCEvent::sig_cmdFinished, &noteFinished);
             QVERIFY(host.start());
-            auto thread = std::make_shared<QString>();
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            const auto conn = QObject::connect(IPCEvent::instance(), &IPCEvent::sig_cmdFinished,
-                                               [thread, done](int command, const QString &, int, const CmdOutcome &) {
-                                                   if (command != CmdReboot)
-                                                       return;
-                                                   *thread = QThread::currentThread()->objectName();
-                                                   done->store(true);
-                                               });
             // A camera the map does not know: the worker answers at once, nothing is sent.
             ctnet::send(CmdReboot, QStringLiteral("CTUNKNOWN"));
-            const bool answered = ctnet::waitFor([done] { return done->load(); }, 5000);
+            const bool answered = ctnet::waitFor([] { return g_finished.load(); }, 5000);
+            const bool stopped = host.stop();
             QObject::disconnect(conn);
             QVERIFY2(answered, qPrintable(QStringLiteral("round %1").arg(round)));
-            QCOMPARE(*thread, QStringLiteral("ct-worker"));
-            QVERIFY(host.stop());
+            QString thread;
+            {
+                std::lock_guard<std::mutex> hold(g_finishedLock);
+                thread = g_finishedThread;
+            }
+            QCOMPARE(thread, QStringLiteral("ct-worker"));
+            QVERIFY(stopped);
             QVERIFY(workerIsHome());
         }
         QVERIFY(!libraryStarted());
