@@ -54,10 +54,11 @@ bool FramelessWidget::eventFilter(QObject *watched, QEvent *event)
 
 bool FramelessWidget::titleBarEvent(QEvent *event)
 {
-    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // Cast only where the event type says it is a mouse event.
+    const auto mouse = [event] { return static_cast<const QMouseEvent *>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton) {
+        if (mouse()->button() != Qt::LeftButton) {
             return false;
         }
         // The window system moves the window itself where it can; it then sends no moves.
@@ -65,12 +66,12 @@ bool FramelessWidget::titleBarEvent(QEvent *event)
             return true;
         }
         moving_ = true;
-        pressGlobal_ = mouse->globalPos();
+        pressGlobal_ = mouse()->globalPos();
         pressGeometry_ = QRect(widget_->pos(), widget_->size());
         return true;
     case QEvent::MouseMove:
-        if (moving_ && (mouse->buttons() & Qt::LeftButton)) {
-            widget_->move(pressGeometry_.topLeft() + (mouse->globalPos() - pressGlobal_));
+        if (moving_ && (mouse()->buttons() & Qt::LeftButton)) {
+            widget_->move(pressGeometry_.topLeft() + (mouse()->globalPos() - pressGlobal_));
             return true;
         }
         return false;
@@ -87,7 +88,8 @@ bool FramelessWidget::widgetEvent(QEvent *event)
     if (!resizeEnable_) {
         return false;
     }
-    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // Cast only where the event type says it is a mouse event.
+    const auto mouse = [event] { return static_cast<const QMouseEvent *>(event); };
     switch (event->type()) {
     case QEvent::HoverMove:
         if (!resizing_) {
@@ -95,8 +97,8 @@ bool FramelessWidget::widgetEvent(QEvent *event)
         }
         return false;
     case QEvent::MouseButtonPress: {
-        const Qt::Edges edges = edgesAt(mouse->pos());
-        if (mouse->button() != Qt::LeftButton || !edges) {
+        const Qt::Edges edges = edgesAt(mouse()->pos());
+        if (mouse()->button() != Qt::LeftButton || !edges) {
             return false;
         }
         if (widget_->windowHandle() != nullptr &&
@@ -104,13 +106,13 @@ bool FramelessWidget::widgetEvent(QEvent *event)
             return true;
         }
         resizing_ = edges;
-        pressGlobal_ = mouse->globalPos();
+        pressGlobal_ = mouse()->globalPos();
         pressGeometry_ = widget_->geometry();
         return true;
     }
     case QEvent::MouseMove:
-        if (resizing_ && (mouse->buttons() & Qt::LeftButton)) {
-            resizeBy(mouse->globalPos());
+        if (resizing_ && (mouse()->buttons() & Qt::LeftButton)) {
+            resizeBy(mouse()->globalPos());
             return true;
         }
         return false;

@@ -39,19 +39,20 @@ bool MoveWidgetHelper::eventFilter(QObject *watched, QEvent *event)
     if (watched != target_) {
         return QObject::eventFilter(watched, event);
     }
-    const auto *mouse = static_cast<QMouseEvent *>(event);
+    // Cast only where the event type says it is a mouse event.
+    const auto mouse = [event] { return static_cast<const QMouseEvent *>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (leftButton_ && mouse->button() != Qt::LeftButton) {
+        if (leftButton_ && mouse()->button() != Qt::LeftButton) {
             break;
         }
         pressed_ = true;
-        pressGlobal_ = mouse->globalPos();
+        pressGlobal_ = mouse()->globalPos();
         pressPos_ = target_->pos();
         return true;
     case QEvent::MouseMove:
         if (pressed_) {
-            const QPoint pos = clamp(pressPos_ + mouse->globalPos() - pressGlobal_);
+            const QPoint pos = clamp(pressPos_ + mouse()->globalPos() - pressGlobal_);
             if (pos != target_->pos()) {
                 target_->move(pos);
                 Q_EMIT moved(pos);
