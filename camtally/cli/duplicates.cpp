@@ -3,6 +3,8 @@
  */
 #include "duplicates.h"
 
+#include <algorithm>
+
 #include <QHash>
 
 #include "devparams.h"
@@ -32,14 +34,22 @@ QList<DuplicateGroup> groupsBy(const QList<SearchRecord> &answers, const QString
         groups[it.value()].records.append(r);
     }
     QList<DuplicateGroup> out;
-    for (const DuplicateGroup &g : groups) {
+    for (DuplicateGroup &g : groups) {
         for (const SearchRecord &r : g.records) {
             if (distinct(r).compare(distinct(g.records.first()), Qt::CaseInsensitive) != 0) {
+                // The same order whichever camera answered first, so that runs compare.
+                std::stable_sort(g.records.begin(), g.records.end(),
+                                 [distinct](const SearchRecord &a, const SearchRecord &b) {
+                                     return distinct(a).compare(distinct(b), Qt::CaseInsensitive) < 0;
+                                 });
                 out.append(g);
                 break;
             }
         }
     }
+    std::stable_sort(out.begin(), out.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
+        return a.value.compare(b.value, Qt::CaseInsensitive) < 0;
+    });
     return out;
 }
 
